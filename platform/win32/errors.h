@@ -1,0 +1,8 @@
+// One table turns POSIX errno values into Win32 error codes for the whole layer.
+#pragma once
+
+#include "win32.h"
+
+DWORD Win32ErrorFromErrno(int err);
+// SetLastError(Win32ErrorFromErrno(err)); returns FALSE so failing calls can end with it.
+BOOL FailWithErrno(int err);

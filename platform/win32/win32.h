@@ -1,0 +1,250 @@
+// Our Win32 subset on POSIX.
+//
+// How it works: the program's units are written against the Win32 API. This
+// header declares the part of it they use, with Win32's types, record layouts
+// and constants, and the layer implements the functions on POSIX: serial ports
+// on termios (a port handle owns a descriptor and a small I/O engine that runs
+// overlapped transfers and comm-event waits in order), files and folders on the
+// host file system seen through a Windows prefix (Wine's layout: dosdevices
+// links for drives and ports, user.reg for HKEY_CURRENT_USER, read-only), and
+// the shell on xdg-open and a terminal window. Every function keeps the Win32
+// contract the units rely on: the same results, and an error code for
+// GetLastError (per thread) when a call fails. On a Windows build this header
+// would include <windows.h> instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using UINT = unsigned int;
+using INT = int;
+using CHAR = char;
+using WCHAR = std::uint16_t;
+using ULONG_PTR = std::uintptr_t;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPDWORD = DWORD*;
+using LPBYTE = BYTE*;
+using HANDLE = void*;
+using HWND = void*;
+using HMODULE = void*;
+using HINSTANCE = void*;
+struct HKEY__;
+using HKEY = HKEY__*;
+using PHKEY = HKEY*;
+using REGSAM = DWORD;
+
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+constexpr DWORD MAX_PATH = 260;
+
+// ---- errors ----
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_BAD_FORMAT = 11;
+constexpr DWORD ERROR_INVALID_DATA = 13;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_BAD_COMMAND = 22;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_MORE_DATA = 234;
+constexpr DWORD ERROR_NO_ACCESS = 998;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+constexpr DWORD ERROR_IO_INCOMPLETE = 996;
+constexpr DWORD ERROR_IO_PENDING = 997;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+constexpr DWORD ERROR_COUNTER_TIMEOUT = 1121;
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// ---- version ----
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// ---- serial communications ----
+// The flags word at byte 8 holds Win32's bit fields; DCB_f* give their lowest
+// bit, fDtrControl and fRtsControl are two bits wide, all others one.
+struct DCB {
+  DWORD DCBlength;
+  DWORD BaudRate;
+  DWORD Flags;
+  WORD wReserved;
+  WORD XonLim;
+  WORD XoffLim;
+  BYTE ByteSize;
+  BYTE Parity;
+  BYTE StopBits;
+  char XonChar;
+  char XoffChar;
+  char ErrorChar;
+  char EofChar;
+  char EvtChar;
+  WORD wReserved1;
+};
+static_assert(sizeof(DCB) == 28);
+static_assert(offsetof(DCB, Flags) == 8 && offsetof(DCB, ByteSize) == 18 && offsetof(DCB, XonChar) == 21);
+
+enum DcbFlagPos : unsigned {
+  DCB_fBinary = 0,
+  DCB_fParity = 1,
+  DCB_fOutxCtsFlow = 2,
+  DCB_fOutxDsrFlow = 3,
+  DCB_fDtrControl = 4,  // two bits
+  DCB_fDsrSensitivity = 6,
+  DCB_fTXContinueOnXoff = 7,
+  DCB_fOutX = 8,
+  DCB_fInX = 9,
+  DCB_fErrorChar = 10,
+  DCB_fNull = 11,
+  DCB_fRtsControl = 12,  // two bits
+  DCB_fAbortOnError = 14,
+};
+
+constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
+constexpr BYTE ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
+constexpr DWORD DTR_CONTROL_DISABLE = 0, DTR_CONTROL_ENABLE = 1, DTR_CONTROL_HANDSHAKE = 2;
+constexpr DWORD RTS_CONTROL_DISABLE = 0, RTS_CONTROL_ENABLE = 1, RTS_CONTROL_HANDSHAKE = 2,
+                RTS_CONTROL_TOGGLE = 3;
+
+struct COMMTIMEOUTS {
+  DWORD ReadIntervalTimeout;
+  DWORD ReadTotalTimeoutMultiplier;
+  DWORD ReadTotalTimeoutConstant;
+  DWORD WriteTotalTimeoutMultiplier;
+  DWORD WriteTotalTimeoutConstant;
+};
+constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+
+// Flags holds fCtsHold (bit 0) .. fTxim (bit 6) as Win32 defines them.
+struct COMSTAT {
+  DWORD Flags;
+  DWORD cbInQue;
+  DWORD cbOutQue;
+};
+
+struct COMMCONFIG {
+  DWORD dwSize;
+  WORD wVersion;
+  WORD wReserved;
+  DCB dcb;
+  DWORD dwProviderSubType;
+  DWORD dwProviderOffset;
+  DWORD dwProviderSize;
+  WCHAR wcProviderData[1];
+};
+static_assert(sizeof(COMMCONFIG) == 52);
+
+struct OVERLAPPED {
+  ULONG_PTR Internal;      // status of the transfer (ERROR_IO_PENDING while it runs)
+  ULONG_PTR InternalHigh;  // bytes transferred
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
+
+constexpr DWORD EV_RXCHAR = 0x0001, EV_RXFLAG = 0x0002, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008,
+                EV_DSR = 0x0010, EV_RLSD = 0x0020, EV_BREAK = 0x0040, EV_ERR = 0x0080,
+                EV_RING = 0x0100;
+constexpr DWORD CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
+                CE_BREAK = 0x0010, CE_TXFULL = 0x0100;
+
+constexpr DWORD GENERIC_READ = 0x80000000u, GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 1, FILE_SHARE_WRITE = 2;
+constexpr DWORD CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALWAYS = 4;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
+
+BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size);
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
+BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb);
+BOOL GetCommState(HANDLE port, DCB* dcb);
+BOOL SetCommState(HANDLE port, DCB* dcb);
+BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts);
+BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts);
+BOOL GetCommMask(HANDLE port, LPDWORD mask);
+BOOL SetCommMask(HANDLE port, DWORD mask);
+BOOL WaitCommEvent(HANDLE port, LPDWORD events, OVERLAPPED* overlapped);
+BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped);
+BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL wait);
+BOOL CloseHandle(HANDLE object);
+
+// ---- files, environment, shell ----
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02,
+                FILE_ATTRIBUTE_SYSTEM = 0x04, FILE_ATTRIBUTE_VOLUME = 0x08,
+                FILE_ATTRIBUTE_DIRECTORY = 0x10, FILE_ATTRIBUTE_ARCHIVE = 0x20,
+                FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+};
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+DWORD GetFileAttributesA(LPCSTR path);
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE search);
+
+constexpr INT SW_HIDE = 0, SW_SHOWNORMAL = 1;
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT show);
+
+// ---- registry (read-only, HKEY_CURRENT_USER from the prefix's user.reg) ----
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001, KEY_READ = 0x20019;
+constexpr DWORD REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4,
+                REG_MULTI_SZ = 7;
+LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD dataSize);
+LONG RegCloseKey(HKEY key);
