@@ -4,9 +4,10 @@
 // How it works: a TComponent registers with its owner, which destroys its
 // components (last created first) when it is destroyed itself. A TThread runs
 // Execute on a thread of its own; Synchronize hands a call to the GUI thread
-// (the thread that first touched the framework, normally main) and blocks until
-// it has run there. The GUI thread runs queued calls in CheckSynchronize, which
-// the application's message loop calls whenever WakeMainThread signals it.
+// (the main thread, unless another one marked itself with MarkMainThread) and
+// blocks until it has run there. The GUI thread runs queued calls in
+// CheckSynchronize, which the application's message loop calls whenever
+// WakeMainThread signals it.
 // Nothing here includes Qt: the Qt application installs WakeMainThread.
 #pragma once
 
@@ -85,10 +86,11 @@ class TThread : public TObject {
   // When set, the thread object deletes itself once Execute has returned;
   // nobody may WaitFor or delete it then.
   std::atomic<bool> FreeOnTerminate{false};
-  // Applies at once when the thread runs, else when it starts. Raising above
-  // normal needs privileges on Linux; without them the request is ignored.
+  // Applies at once when the thread runs, else when it starts. Linux takes it
+  // as the thread's nice value (tpIdle 19 .. tpTimeCritical -20); raising it
+  // needs privileges, and without them the request is ignored.
   void SetPriority(TThreadPriority priority);
-  TThreadPriority Priority() const { return FPriority; }
+  TThreadPriority Priority() const { return FPriority.load(); }
   // Waits for Execute to return; from the GUI thread it keeps running
   // Synchronize calls meanwhile, so a thread queued there cannot deadlock it.
   void WaitFor();
@@ -103,16 +105,17 @@ class TThread : public TObject {
   struct State;
   std::shared_ptr<State> FState;
   std::atomic<bool> FTerminated{false};
-  TThreadPriority FPriority = tpNormal;
+  std::atomic<TThreadPriority> FPriority{tpNormal};
   static void Run(TThread* self, std::shared_ptr<State> state);
 };
 
-// True in the GUI thread (the first thread that called into the framework's
-// thread support or marked itself with MarkMainThread).
+// True in the GUI thread: the main thread, or the one that called MarkMainThread.
 bool IsMainThread();
 void MarkMainThread();
-// GUI thread only: runs every queued Synchronize call; true when one ran.
-bool CheckSynchronize();
+// GUI thread only: runs every queued Synchronize call; true when one ran. With
+// a Timeout (ms) and nothing queued it first waits up to that long for a call
+// to be queued or for a TThread to end.
+bool CheckSynchronize(int Timeout = 0);
 // Called (from any thread) when a Synchronize call was queued; the application
 // installs a function that makes its message loop call CheckSynchronize.
 extern std::atomic<void (*)()> WakeMainThread;
