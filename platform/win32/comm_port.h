@@ -1,0 +1,145 @@
+// Serial port handles.
+//
+// How it works: CreateFileA opens the device raw, non-blocking and
+// exclusively and gives a CommPort a handle. Each port runs one engine
+// thread that polls the descriptor and a wake-up eventfd: it drains the
+// device into the port's own input queue (Win32's driver input queue, sized
+// by SetupComm) while that has room, so a full queue lets the kernel throttle
+// the sender; it pushes queued writes out, watches COMMTIMEOUTS deadlines and
+// comm events, and completes transfers in order, reads and writes in
+// independent queues. Callers never block in a system call: a call queues a
+// CommTransfer and, when it must wait, sleeps on the port's condition
+// variable. All mutable state belongs to the port's one mutex; system calls
+// made under it are non-blocking. Close completes every transfer with
+// ERROR_OPERATION_ABORTED, joins the engine and closes the descriptor, so no
+// caller buffer is touched after CloseHandle returns. A device that hangs up
+// (HUP, read 0, EIO) fails every transfer and call with
+// ERROR_DEVICE_NOT_CONNECTED, and the engine stops polling it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "handles.h"
+#include "serial_device.h"
+#include "win32.h"
+
+using CommClock = std::chrono::steady_clock;
+
+// One ReadFile, WriteFile or WaitCommEvent. Shared by the port's queues and a
+// caller waiting for it; every field is guarded by the port's mutex.
+struct CommTransfer {
+  enum class Kind { Read, Write, Wait };
+  explicit CommTransfer(Kind k) : kind(k) {}
+
+  Kind kind;
+  OVERLAPPED* overlapped = nullptr;  // the caller's record; Internal/InternalHigh written on completion
+  char* readInto = nullptr;          // the caller's buffer (Win32: it lives until completion)
+  std::vector<char> toWrite;         // our own copy of the bytes to write
+  DWORD* eventWord = nullptr;        // the caller's event word
+  DWORD count = 0;                   // bytes asked for
+  DWORD done = 0;                    // bytes transferred
+  DWORD status = ERROR_IO_PENDING;   // the final Win32 code once finished
+  COMMTIMEOUTS timeouts{};           // as when the call was made
+  CommClock::time_point totalDeadline = CommClock::time_point::max();
+  CommClock::time_point lastByte{};  // for the read interval time-out
+
+  bool Finished() const { return status != ERROR_IO_PENDING; }
+};
+
+// The DCB a port reports before its first SetCommState: 9600 8N1.
+DCB DefaultDcb();
+
+class CommPort : public win32handles::HandleObject {
+ public:
+  // Takes a descriptor opened by serialdevice::OpenExclusive; starts the engine.
+  CommPort(serialdevice::UniqueFd fd, bool overlappedHandle);
+  ~CommPort() override;
+  void Close() override;
+
+  // The Win32 calls on a port; each returns the call's result and sets the
+  // thread's last error on failure.
+  BOOL Setup(DWORD inQueue);
+  BOOL SetState(const DCB& dcb);
+  BOOL GetState(DCB& dcb);
+  BOOL SetTimeouts(const COMMTIMEOUTS& timeouts);
+  BOOL GetTimeouts(COMMTIMEOUTS& timeouts);
+  BOOL SetMask(DWORD mask);
+  BOOL GetMask(DWORD& mask);
+  BOOL ClearError(DWORD* errors, COMSTAT* stat);
+  BOOL Read(char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
+  BOOL Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
+  BOOL WaitEvent(DWORD* events, OVERLAPPED* overlapped);
+  BOOL Result(OVERLAPPED* overlapped, DWORD* done, bool wait);
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+  using TransferPtr = std::shared_ptr<CommTransfer>;
+
+  BOOL Unusable() const;
+  BOOL Start(const TransferPtr& t, DWORD* done, Lock& lock);
+  static BOOL Report(const CommTransfer& t, DWORD* done);
+  void Finish(const TransferPtr& t, DWORD status);
+  void FinishWait(DWORD events, DWORD status);
+  void FailAll(DWORD status);
+  void MarkGone();
+  void Wake();
+
+  void FillFromDevice();
+  void Received(const char* bytes, std::size_t n);
+  void Signal(DWORD events);
+  void BeginRead(CommTransfer& t, CommClock::time_point now);
+  void TakeQueued(CommTransfer& t, CommClock::time_point now);
+  bool ReadSatisfied(const CommTransfer& t) const;
+  bool ReadTimedOut(const CommTransfer& t, CommClock::time_point now) const;
+  void ServeReads(CommClock::time_point now);
+  void BeginWrite(CommTransfer& t, CommClock::time_point now);
+  int PushBytes(CommTransfer& t);
+  void PushWrites(CommClock::time_point now);
+  void ExpireTransfers(CommClock::time_point now);
+  void NoteWritesDrained();
+  void CheckTxEmpty();
+  bool WatchesLines() const;
+  void PollLines();
+
+  void Run();
+  short DeviceEvents(CommClock::time_point now) const;
+  int PollTimeout(CommClock::time_point now) const;
+  void Service(short revents);
+
+  // Owned by the constructor and Close; the descriptor is reset only under
+  // FLock after the engine was joined.
+  serialdevice::UniqueFd FFd;
+  serialdevice::UniqueFd FWake;
+  const bool FOverlappedHandle;
+  const bool FHasModemLines;
+  std::thread FEngine;
+
+  // Everything below is guarded by FLock; FChanged is notified whenever a
+  // transfer finishes.
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FClosed = false;
+  bool FGone = false;
+  DCB FDcb = DefaultDcb();
+  COMMTIMEOUTS FTimeouts{};
+  std::size_t FInCapacity;
+  std::deque<char> FInQueue;
+  std::deque<TransferPtr> FReads;
+  std::deque<TransferPtr> FWrites;
+  CommClock::time_point FWriteBackoffUntil{};
+  TransferPtr FWait;
+  DWORD FMask = 0;
+  DWORD FHistory = 0;  // events of the mask that happened while no wait was pending
+  bool FTxDraining = false;
+  serialdevice::LineStatus FWatchedLines;   // baseline of the event polling
+  serialdevice::LineStatus FReportedLines;  // baseline of ClearCommError's error flags
+  CommClock::time_point FNextLinePoll{};
+  std::unordered_map<OVERLAPPED*, TransferPtr> FLastUse;  // the transfer that last used each record
+};

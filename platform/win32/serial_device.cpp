@@ -1,0 +1,137 @@
+#include "serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <tuple>
+
+#include "dcb_termios.h"
+#include "termios2.h"
+
+namespace fs = std::filesystem;
+
+namespace serialdevice {
+namespace {
+
+// A /dev/ttyS* node exists for every possible UART; sysfs type 0 marks a
+// placeholder without hardware.
+bool IsPlaceholderUart(const std::string& path) {
+  std::error_code ec;
+  const std::string name = fs::canonical(path, ec).filename().string();
+  if (ec || !std::regex_match(name, std::regex("ttyS[0-9]+"))) return false;
+  std::ifstream type("/sys/class/tty/" + name + "/type");
+  int value = 0;
+  return !(type >> value) || value == 0;
+}
+
+int SetModemLine(int fd, int line, bool on) {
+  if (ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0) return 0;
+  // A device without modem lines (a pseudo-terminal) has nothing to set:
+  // that is not a failure of the setting.
+  return errno == ENOTTY || errno == EINVAL ? 0 : errno;
+}
+
+bool KeepsSetting(int fd, const TermiosSetting& s) {
+  termios t{};
+  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag &&
+         (t.c_iflag & OwnedIflags) == s.iflag;
+}
+
+int MakeRawAndExclusive(int fd) {
+  if (!isatty(fd)) return ENOENT;  // not a serial device
+  // flock conflicts also between two descriptors of one process, and root
+  // is not exempt from it as from TIOCEXCL.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
+  termios raw{};
+  if (tcgetattr(fd, &raw) != 0) return errno;
+  cfmakeraw(&raw);
+  raw.c_cflag |= CLOCAL | CREAD;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) return errno;
+  // Last: the mark stays on the tty while other descriptors of it are open.
+  return ioctl(fd, TIOCEXCL) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    FFd = std::exchange(other.FFd, -1);
+  }
+  return *this;
+}
+
+void UniqueFd::Reset() {
+  if (FFd >= 0) close(FFd);
+  FFd = -1;
+}
+
+bool IsPresent(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && !IsPlaceholderUart(path);
+}
+
+std::vector<std::string> PresentHostDevices() {
+  static const std::regex name("tty(S|USB|ACM)([0-9]+)");
+  const auto family = [](const std::string& kind) { return kind == "S" ? 0 : kind == "USB" ? 1 : 2; };
+  std::vector<std::tuple<int, int, std::string>> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+    const std::string file = entry.path().filename().string();
+    std::smatch m;
+    if (std::regex_match(file, m, name) && IsPresent(entry.path().string()))
+      found.emplace_back(family(m[1]), std::stoi(m[2]), entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& f : found) paths.push_back(std::get<2>(f));
+  return paths;
+}
+
+UniqueFd OpenExclusive(const std::string& path, int& err) {
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  err = fd ? MakeRawAndExclusive(fd.Get()) : errno;
+  return err == 0 ? std::move(fd) : UniqueFd();
+}
+
+void ReleaseExclusive(int fd) { ioctl(fd, TIOCNXCL); }
+
+int ApplySetting(int fd, const TermiosSetting& s) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return errno;
+  t.c_cflag = (t.c_cflag & ~OwnedCflags) | s.cflag;
+  t.c_iflag = (t.c_iflag & ~OwnedIflags) | s.iflag;
+  t.c_cc[VSTART] = s.startChar;
+  t.c_cc[VSTOP] = s.stopChar;
+  if (s.speed != 0 && (cfsetispeed(&t, s.speed) != 0 || cfsetospeed(&t, s.speed) != 0)) return errno;
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  if (s.speed == 0)
+    if (const int err = kernelrate::SetArbitraryRate(fd, s.rate)) return err;
+  if (!KeepsSetting(fd, s)) return EINVAL;
+  if (const int err = SetModemLine(fd, TIOCM_DTR, s.dtr)) return err;
+  return SetModemLine(fd, TIOCM_RTS, s.rts);
+}
+
+bool ReadLineStatus(int fd, LineStatus& status) {
+  if (ioctl(fd, TIOCMGET, &status.lines) != 0) return false;
+  serial_icounter_struct counts{};
+  if (ioctl(fd, TIOCGICOUNT, &counts) == 0) {
+    status.breaks = counts.brk;
+    status.frame = counts.frame;
+    status.overrun = counts.overrun;
+    status.parity = counts.parity;
+    status.bufferOverrun = counts.buf_overrun;
+  }
+  return true;
+}
+
+}  // namespace serialdevice
