@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
 
 #include "classes.h"
 #include "win32.h"
@@ -65,7 +66,6 @@ class TMethodPointer<Obj, R(Args...)> {
     FObject = object;
     FCode = code;
   }
-  bool Assigned() const { return FObject && FCode; }
   Code Method() const { return FCode; }
   // A virtual method dispatches on the object, so a descendant's override runs.
   R operator()(Args... args) const { return (FObject->*FCode)(std::forward<Args>(args)...); }
@@ -306,13 +306,16 @@ class TSerThread : public TThread {
   // off or the thread was asked to end.
   void DispatchEvents();
 
-  DWORD EventWord = 0;  // written by the wait, read by DispatchEvents
+  // Written by the wait; read by DispatchEvents in this thread or, while this
+  // thread blocks in Synchronize, in the GUI thread.
+  DWORD EventWord = 0;
 
  protected:
   void Execute() override;
 
  private:
   bool WaitForEvent();
+  void Unregister();
 
   TSerial* OwnerSerial;
   const HANDLE FPort;  // the port of the opening that started this thread

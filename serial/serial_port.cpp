@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <system_error>
 
 #include "Serial.h"
 #include "event_threads.h"
@@ -184,7 +185,12 @@ void TSerial::StartEventThread(DWORD mask) {
     std::lock_guard lock(FEventThreads->Mutex);
     FEventThreads->Current = nullptr;
   }
-  if (mask != 0) new TSerThread(this);  // registers itself as Current
+  if (mask == 0) return;
+  try {
+    new TSerThread(this);  // registers itself as Current and frees itself
+  } catch (const std::system_error&) {
+    // No thread to be had: the port stays open, its events go unreported.
+  }
 }
 
 void TSerial::WaitForEventThreads() {

@@ -21,12 +21,20 @@ TSerThread::TSerThread(TSerial* AOwnerSerial, bool CreateSuspended)
     FBook->Current = this;
     ++FBook->Running;
   }
-  if (!CreateSuspended) Start();
+  if (CreateSuspended) return;
+  try {
+    Start();
+  } catch (...) {
+    Unregister();
+    throw;
+  }
 }
 
 // Runs in the thread itself once Execute has returned: from here on the
 // serial object may go.
-TSerThread::~TSerThread() {
+TSerThread::~TSerThread() { Unregister(); }
+
+void TSerThread::Unregister() {
   {
     std::lock_guard lock(FBook->Mutex);
     if (FBook->Current == this) FBook->Current = nullptr;

@@ -139,8 +139,8 @@ TThread::~TThread() {
 void TThread::Start() {
   std::lock_guard lock(gSyncMutex);
   if (FState->started) return;
+  std::thread thread(&TThread::Run, this, FState);  // throws when the system refuses
   FState->started = true;
-  std::thread thread(&TThread::Run, this, FState);
   FState->id = thread.get_id();
   thread.detach();
 }

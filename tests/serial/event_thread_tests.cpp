@@ -187,6 +187,9 @@ TEST_F(SerialTest, ReopeningStartsAFreshThreadAndTheOldOneEnds) {
   Board.Send("x");
   ASSERT_TRUE(Eventually([&] { return r.Count() >= 1; }));
   EXPECT_TRUE(Eventually([&] { return s.RunningEventThreads() == 1; }));
+  // The ended threads left the current one for the closing to address.
+  s.Close();
+  EXPECT_TRUE(Eventually([&] { return s.RunningEventThreads() == 0; }));
 }
 
 // A handler that uses its sender, so a thread outliving the object would show.
