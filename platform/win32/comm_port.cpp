@@ -308,6 +308,7 @@ BOOL CommPort::Report(const CommTransfer& t, DWORD* done) {
 
 void CommPort::Finish(const TransferPtr& t, DWORD status) {
   t->status = status;
+  std::vector<char>().swap(t->toWrite);  // FLastUse may keep the record for long
   if (t->overlapped) Publish(t->overlapped, status, t->done);
   FChanged.notify_all();
 }

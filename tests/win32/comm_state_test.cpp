@@ -81,3 +81,30 @@ TEST(CommState, LineControlOnAPseudoTerminalIsSkippedNotFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommState, XonXoffUsesTheDcbCharactersAndKeepsThemOutOfTheData) {
+  PtyCom com;
+  const HANDLE port = OpenCom1();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  dcb.XonChar = 'Q';
+  dcb.XoffChar = 'S';
+  ASSERT_TRUE(BuildCommDCBA("baud=9600 parity=N data=8 stop=1 xon=on", &dcb));
+  ASSERT_TRUE(SetCommState(port, &dcb));
+  com.pty.Send("S");
+  OVERLAPPED ovl{};
+  DWORD done = 0;
+  const BOOL started = WriteFile(port, "hello", 5, &done, &ovl);
+  ASSERT_TRUE(started || GetLastError() == ERROR_IO_PENDING);
+  com.pty.Send("Qdata");
+  EXPECT_EQ(com.pty.Receive(5), "hello");
+  ASSERT_TRUE(GetOverlappedResult(port, &ovl, &done, TRUE));
+  EXPECT_EQ(done, 5u);
+  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 4; })) << "only \"data\" is received";
+  CloseHandle(port);
+}
+
+}  // namespace

@@ -58,7 +58,8 @@ TEST_F(CommTransfer, SecondOpenIsDeniedUntilTheFirstIsClosed) {
 
 TEST(CommOpen, UnmappedPortsAndOtherNamesAreNotFound) {
   PtyCom com;
-  for (const char* name : {"COM2", "COM0", "LPT1", "C:\\file.txt", "COM1x"}) {
+  com.prefix.Link("com2", "/dev/quorvel-no-such-device");
+  for (const char* name : {"COM2", "COM3", "COM0", "LPT1", "C:\\file.txt", "COM1x"}) {
     SetLastError(0);
     EXPECT_EQ(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE)

@@ -1,0 +1,27 @@
+// Text at the layer's edges.
+//
+// How it works: the A-functions take and give 8-bit text in the ANSI code page,
+// Windows-1252 on this build; the host (file names, environment, argv) speaks
+// UTF-8 and Wine's user.reg stores UTF-16 code units. These functions convert
+// between the three. All 256 code-page bytes map to a character and back (the
+// five unassigned bytes to the control points of the same number); a character
+// outside the code page becomes '?'. Names are compared as Windows compares
+// them, without regard to case (ASCII and the letters of the code page).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win32text {
+
+std::string Utf8FromAnsi(std::string_view ansi);
+std::string AnsiFromUtf8(std::string_view utf8);
+std::string AnsiFromUtf16(std::u16string_view utf16);
+std::u16string Utf16FromUtf8(std::string_view utf8);
+std::string Utf8FromUtf16(std::u16string_view utf16);
+
+// UTF-8 text with every letter in lower case, for case-insensitive matching.
+std::string FoldCase(std::string_view utf8);
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+}  // namespace win32text
