@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,20 +40,11 @@ int SetModemLine(int fd, int line, bool on) {
   return errno == ENOTTY || errno == EINVAL ? 0 : errno;
 }
 
-bool IsPseudoTerminal(int fd) {
-  struct stat st {};
-  constexpr unsigned FirstPtySlaveMajor = 136, LastPtySlaveMajor = 143;
-  return fstat(fd, &st) == 0 && major(st.st_rdev) >= FirstPtySlaveMajor && major(st.st_rdev) <= LastPtySlaveMajor;
-}
-
-// Whether the device kept what was asked. A pseudo-terminal has no line: it
-// frames nothing and always reports CS8 without parity, so its character
-// format is not checked (as its missing modem lines are not).
+// Whether the device kept what was asked. A pseudo-terminal, for one, takes
+// only eight data bits without parity.
 bool KeepsSetting(int fd, const TermiosSetting& s) {
-  const tcflag_t lineFormat = CSIZE | PARENB | PARODD | CMSPAR;
-  const tcflag_t checked = IsPseudoTerminal(fd) ? OwnedCflags & ~lineFormat : OwnedCflags;
   termios t{};
-  return tcgetattr(fd, &t) == 0 && (t.c_cflag & checked) == (s.cflag & checked) &&
+  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag &&
          (t.c_iflag & OwnedIflags) == s.iflag;
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-// A pseudo-terminal keeps rates, stop bits and handshakes; it has no character
-// format of its own (always CS8 without parity), so that is taken, not checked.
+// A pseudo-terminal keeps rates, stop bits and handshakes, but only eight data
+// bits without parity.
 TEST(CommState, RatesAndFormatsReachTheDevice) {
   PtyCom com;
   const HANDLE port = OpenCom1();
@@ -20,10 +20,10 @@ TEST(CommState, RatesAndFormatsReachTheDevice) {
     tcflag_t iflag;
   } cases[] = {
       {"baud=250000 parity=N data=8 stop=1", 250000, 0, 0},
-      {"baud=14400 parity=E data=7 stop=2 octs=on", 14400, CSTOPB | CRTSCTS, 0},
-      {"baud=115200 parity=M data=8 stop=1 xon=on", 115200, 0, IXON | IXOFF},
-      {"baud=56000 parity=S data=5 stop=1.5", 56000, CSTOPB, 0},
-      {"baud=921600 parity=O data=6 stop=1", 921600, 0, 0},
+      {"baud=14400 parity=N data=8 stop=2 octs=on", 14400, CSTOPB | CRTSCTS, 0},
+      {"baud=115200 parity=N data=8 stop=1 xon=on", 115200, 0, IXON | IXOFF},
+      {"baud=56000 parity=N data=8 stop=2", 56000, CSTOPB, 0},
+      {"baud=921600 parity=N data=8 stop=1", 921600, 0, 0},
   };
   for (const auto& c : cases) {
     DCB dcb{};
@@ -54,13 +54,27 @@ TEST(CommState, RefusedSettingsFailAndKeepTheLastState) {
   DCB dcb{};
   ASSERT_TRUE(GetCommState(port, &dcb));
   EXPECT_EQ(dcb.BaudRate, 9600u) << "the default before any SetCommState";
-  DCB bad = dcb;
-  bad.ByteSize = 4;
-  EXPECT_FALSE(SetCommState(port, &bad));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  DCB back{};
-  ASSERT_TRUE(GetCommState(port, &back));
-  EXPECT_EQ(back.ByteSize, dcb.ByteSize);
+  const struct {
+    const char* what;
+    BYTE byteSize, parity;
+  } cases[] = {
+      {"no line takes 4 data bits", 4, NOPARITY},
+      {"a pty takes no parity", 8, EVENPARITY},
+      {"a pty takes no mark parity", 8, MARKPARITY},
+      {"a pty takes only 8 data bits", 7, NOPARITY},
+  };
+  for (const auto& c : cases) {
+    DCB bad = dcb;
+    bad.ByteSize = c.byteSize;
+    bad.Parity = c.parity;
+    SetLastError(0);
+    EXPECT_FALSE(SetCommState(port, &bad)) << c.what;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
+    DCB back{};
+    ASSERT_TRUE(GetCommState(port, &back));
+    EXPECT_EQ(back.ByteSize, dcb.ByteSize) << c.what;
+    EXPECT_EQ(back.Parity, dcb.Parity) << c.what;
+  }
   CloseHandle(port);
 }
 
