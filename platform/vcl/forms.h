@@ -1,0 +1,157 @@
+// Forms and the application object.
+//
+// How it works: a form is a top-level window whose client area (below its menu
+// bar) holds its controls. A unit derives its form from TForm; the derived
+// constructor applies the form's stored description (its own properties first,
+// then the controls in their stored order, each created with the form as owner)
+// and ends with DoCreate(), which fires OnCreate. Deleting the form deletes its
+// controls. ShowModal shows the form and runs a nested event loop until
+// ModalResult becomes non-zero: a button with a ModalResult sets it, closing the
+// window through its close box sets mrCancel. Position places the form when it
+// is shown: poScreenCenter centres it on the screen the first time (after each
+// write of Position), poDesigned keeps Left/Top.
+//
+// `Application` wraps the Qt application, creating it in Initialize (or the
+// first time a control needs it) unless one exists already. It makes
+// TThread::Synchronize calls run in the GUI event loop. CreateForm creates a
+// form owned by the application; the first becomes MainForm, which Run shows
+// and runs the event loop until it is closed.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "controls.h"
+
+class TMainMenu;
+
+enum TPosition : std::uint8_t {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
+  poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+};
+
+enum TFormBorderStyle { bsSizeable = 2, bsDialog = 3 };
+
+enum TCloseAction { caNone, caHide };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  AnsiString Caption() const;
+  void SetCaption(const AnsiString& value);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition value);
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  // bsDialog: fixed size, no minimise or maximise box.
+  void SetBorderStyle(TFormBorderStyle value);
+  // The window's size includes the menu bar; the client area lies below it.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientWidth(int value);
+  void SetClientHeight(int value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  TMainMenu* Menu() const { return FMenu; }
+  // Shows the menu's bar above the client area, which keeps its size.
+  void SetMenu(TMainMenu* value);
+  // The control focused when the form is shown.
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* value);
+
+  TModalResult ModalResult() const { return FModalResult; }
+  // A non-zero result ends a modal showing.
+  void SetModalResult(TModalResult value);
+  TModalResult ShowModal();
+  // Runs OnClose; the main form's closing ends Application->Run.
+  void Close();
+
+  // Showing places the form, fires OnShow and focuses ActiveControl.
+  bool Visible() const override;
+  void SetVisible(bool value) override;
+  // A form with a parent stays a window of its own, kept above the parent's.
+  void SetParent(TWinControl* AParent) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TCloseEvent OnClose;
+
+ protected:
+  // Fires OnCreate; an exception it raises is shown in the error box.
+  void DoCreate();
+  HWND ClientHandle() const override { return FClient; }
+
+ private:
+  friend class TFormWindow;
+  void DoShow();
+  void DoClose(bool& accept);
+  void Place();
+  void LayoutClient();
+  void ApplyBorderStyle();
+  HWND FClient;
+  TPosition FPosition = poDefaultPosOnly;
+  bool FPlacePending = false;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TColor FColor = clBtnFace;
+  TMainMenu* FMenu = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  TModalResult FModalResult = mrNone;
+  void* FModalLoop = nullptr;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  const AnsiString& Title() const { return FTitle; }
+  void SetTitle(const AnsiString& value) { FTitle = value; }
+
+  // Reference is set before the form's constructor runs, so handlers called
+  // during its creation can use it; the first form becomes MainForm.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Initialize();
+    void* memory = ::operator new(sizeof(T));
+    Reference = static_cast<T*>(memory);
+    try {
+      new (memory) T(this);
+    } catch (...) {
+      Reference = nullptr;
+      ::operator delete(memory);
+      throw;
+    }
+    if (!FMainForm) FMainForm = Reference;
+  }
+  TCustomForm* MainForm() const { return FMainForm; }
+
+  // Shows MainForm and runs the event loop until it is closed or Terminate.
+  void Run();
+  // Handles the events waiting now, Synchronize calls included.
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // The error box: the exception's message with an error icon, modal.
+  void ShowException(const std::exception& E);
+
+ private:
+  friend class TCustomForm;
+  AnsiString FTitle;
+  TCustomForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  void* FRunLoop = nullptr;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,187 @@
+// Standard controls: buttons, edits, memos, check boxes, combo boxes, labels
+// and group boxes.
+//
+// How it works: each class wraps one Qt widget (TButton a push button, TEdit a
+// line edit, TMemo a plain-text edit, TCheckBox a check box, TCustomComboBox a
+// combo box, TLabel a label, TGroupBox a group box). `&` in a caption marks the
+// accelerator; a label's accelerator focuses its FocusControl. A button whose
+// ModalResult is not mrNone sets it on its form, which ends a modal showing.
+// TCustomComboBox calls its virtual Change whenever the user changes the
+// selected entry; derived classes override it, the base fires OnChange.
+// TMemo hands every typed character to OnKeyPress before it handles the key
+// (Enter = 13, Ctrl+Enter = 10, Backspace = 8, Ctrl+letter = its control code,
+// others as their Windows-1252 byte or '?'); pasted text does not pass there.
+#pragma once
+
+#include <memory>
+
+#include "controls.h"
+
+// The lines of a memo or the items of a combo box.
+class TStrings : public TObject {
+ public:
+  virtual int Add(const AnsiString& s) = 0;
+  virtual void Clear() = 0;
+  virtual int Count() const = 0;
+  virtual AnsiString Strings(int index) const = 0;
+  AnsiString operator[](int index) const { return Strings(index); }
+  int IndexOf(const AnsiString& s) const;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  AnsiString Caption() const;
+  void SetCaption(const AnsiString& value);
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult value) { FModalResult = value; }
+  // Enter in the form presses the default button, Escape the cancel button.
+  bool Default() const { return FDefault; }
+  void SetDefault(bool value);
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+  // What a press does: the form's ModalResult, then OnClick.
+  void Click();
+  TNotifyEvent OnClick;
+
+ private:
+  TModalResult FModalResult = mrNone;
+  bool FDefault = false;
+  bool FCancel = false;
+};
+
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(TComponent* AOwner);
+  AnsiString Text() const;
+  void SetText(const AnsiString& value);
+  bool ReadOnly() const;
+  void SetReadOnly(bool value);
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* AOwner);
+  ~TMemo() override;
+
+  // Lines().Count() is LineCount(); Strings(i) the display line i; Add appends
+  // a line ended by a line break.
+  TStrings* Lines() { return FLines.get(); }
+  // Line breaks read as CR LF; CR LF, a lone CR and a lone LF all write one.
+  AnsiString Text() const;
+  void SetText(const AnsiString& value);
+  void Clear() { SetText(""); }
+  // Appends at the end without rereading the text, in time proportional to s,
+  // and leaves the memo scrolled to its first line, as writing Text does.
+  void AppendText(const AnsiString& s);
+  // Display lines after word wrap at the memo's width, less one when the text
+  // ends with a line break (an empty memo counts 0).
+  int LineCount();
+  // Index of the display line at the top of the visible area.
+  int TopLine() const;
+  // Scrolls by delta display lines; the last line can reach the top.
+  void ScrollLines(int delta);
+
+  bool ReadOnly() const;
+  void SetReadOnly(bool value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  // Without it Enter goes to the form (its default button).
+  bool WantReturns() const { return FWantReturns; }
+  void SetWantReturns(bool value) { FWantReturns = value; }
+
+  TKeyPressEvent OnKeyPress;
+
+ private:
+  std::unique_ptr<TStrings> FLines;
+  bool FWordWrap = true;
+  TScrollStyle FScrollBars = ssNone;
+  bool FWantReturns = true;
+};
+
+class TCheckBox : public TWinControl {
+ public:
+  explicit TCheckBox(TComponent* AOwner);
+  AnsiString Caption() const;
+  void SetCaption(const AnsiString& value);
+  bool Checked() const;
+  // A change fires OnClick, whether the user or the program made it.
+  void SetChecked(bool value);
+  TNotifyEvent OnClick;
+};
+
+enum TComboBoxStyle { csDropDown, csDropDownList };
+
+class TCustomComboBox : public TWinControl {
+ public:
+  explicit TCustomComboBox(TComponent* AOwner);
+  ~TCustomComboBox() override;
+
+  TStrings* Items() { return FItems.get(); }
+  // -1 when no entry is selected; writing it does not call Change.
+  int ItemIndex() const;
+  void SetItemIndex(int value);
+  // The selected entry's text (csDropDownList) or the edit field's text.
+  AnsiString Text() const;
+  void SetText(const AnsiString& value);
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle value);
+  // Entries shown when the list drops down.
+  int DropDownCount() const;
+  void SetDropDownCount(int value);
+  int ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int value) { FItemHeight = value; }
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnDropDown;
+
+ protected:
+  // Called whenever the user changes the selected entry; fires OnChange.
+  virtual void Change();
+
+ private:
+  std::unique_ptr<TStrings> FItems;
+  TComboBoxStyle FStyle = csDropDown;
+  int FItemHeight = 13;
+};
+
+class TComboBox : public TCustomComboBox {
+ public:
+  using TCustomComboBox::TCustomComboBox;
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+  AnsiString Caption() const { return FCaption; }
+  void SetCaption(const AnsiString& value);
+  TWinControl* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* value);
+  bool WordWrap() const;
+  void SetWordWrap(bool value);
+  // Sizes the label to its text (keeping the width when it wraps).
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+ protected:
+  void FontChanged() override { AdjustSize(); }
+
+ private:
+  void ShowCaption();
+  void AdjustSize();
+  AnsiString FCaption;
+  TWinControl* FFocusControl = nullptr;
+  bool FAutoSize = true;
+};
+
+class TGroupBox : public TWinControl {
+ public:
+  explicit TGroupBox(TComponent* AOwner);
+  AnsiString Caption() const;
+  void SetCaption(const AnsiString& value);
+};
