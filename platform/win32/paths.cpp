@@ -1,0 +1,217 @@
+#include "paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "prefix.h"
+#include "text.h"
+
+namespace win32paths {
+namespace {
+
+constexpr std::string_view UnixPrefix = "\\\\?\\unix\\";  // Wine's name for host paths off every drive
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool HasDrive(const std::string& p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
+
+std::string Backslashed(std::string p) {
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(sep, start), text.size());
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// "X:" + path below the root: "." dropped, ".." stops at the root.
+std::string Normalized(char drive, const std::string& belowRoot) {
+  std::vector<std::string> parts;
+  for (const std::string& part : Split(belowRoot, '\\')) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string full{Upper(drive), ':'};
+  if (parts.empty()) return full + '\\';
+  for (const std::string& part : parts) full += '\\' + part;
+  return full;
+}
+
+std::string FolderOfDrive(char drive, const std::string& currentFolder, const DriveFolders& driveFolders) {
+  if (HasDrive(currentFolder) && Upper(currentFolder[0]) == drive) return currentFolder;
+  if (driveFolders) return driveFolders(drive);
+  return std::string{drive, ':', '\\'};
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsNonFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The entry of folder that Windows would take for name: the exact one, else
+// the first that differs only in case, else name itself.
+std::string MatchComponent(const std::string& folder, const std::string& name) {
+  if (Exists(JoinHost(folder, name))) return name;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return name;
+  const std::string folded = win32text::FoldCase(name);
+  while (const dirent* entry = readdir(dir.get()))
+    if (win32text::FoldCase(entry->d_name) == folded) return entry->d_name;
+  return name;
+}
+
+std::optional<std::string> HostPathOfFull(const std::string& full) {
+  if (full.starts_with(UnixPrefix)) {
+    std::string host = full.substr(UnixPrefix.size() - 1);
+    for (char& c : host)
+      if (c == '\\') c = '/';
+    return host;
+  }
+  if (!HasDrive(full)) return std::nullopt;
+  std::optional<std::string> host = DriveRoot(full[0]);
+  if (!host) return std::nullopt;
+  for (const std::string& part : Split(full.substr(2), '\\')) *host = JoinHost(*host, MatchComponent(*host, part));
+  return host;
+}
+
+struct DriveId {
+  char letter;
+  dev_t device;
+  ino_t inode;
+};
+
+std::vector<DriveId> MappedDrives() {
+  std::vector<DriveId> drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    struct stat st {};
+    if (const auto root = DriveRoot(letter); root && stat(root->c_str(), &st) == 0)
+      drives.push_back({letter, st.st_dev, st.st_ino});
+  }
+  return drives;
+}
+
+std::optional<char> DriveWithRoot(const std::vector<DriveId>& drives, const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return std::nullopt;
+  for (const DriveId& drive : drives)  // in letter order: the lowest wins
+    if (drive.device == st.st_dev && drive.inode == st.st_ino) return drive.letter;
+  return std::nullopt;
+}
+
+std::string AbsoluteHostPath(const std::string& hostPath) {
+  std::filesystem::path path(hostPath);
+  if (path.is_relative()) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) path = std::filesystem::path(cwd) / path;
+  }
+  return path.lexically_normal().string();
+}
+
+std::string WindowsTail(const std::vector<std::string>& parts, std::size_t from) {
+  std::string tail;
+  for (std::size_t i = from; i < parts.size(); ++i) tail += (i > from ? "\\" : "") + parts[i];
+  return tail;
+}
+
+}  // namespace
+
+std::optional<std::string> DriveRoot(char letter) {
+  if (!IsLetter(letter)) return std::nullopt;
+  const std::optional<std::string> target = win32prefix::DosDeviceTarget(std::string{letter, ':'});
+  if (!target) return Upper(letter) == 'Z' ? std::optional<std::string>("/") : std::nullopt;
+  char resolved[PATH_MAX];
+  return realpath(target->c_str(), resolved) ? std::string(resolved) : *target;
+}
+
+std::string CurrentFolder() {
+  char cwd[PATH_MAX];
+  return WindowsPathOf(getcwd(cwd, sizeof cwd) ? cwd : "/");
+}
+
+std::string FullPath(const std::string& winPath, const std::string& currentFolder,
+                     const DriveFolders& driveFolders) {
+  const std::string path = Backslashed(winPath);
+  if (path.starts_with("\\\\")) return path;
+  const std::string current = HasDrive(currentFolder) ? currentFolder : "Z:\\";
+  if (HasDrive(path)) {
+    const char drive = Upper(path[0]);
+    const std::string rest = path.substr(2);
+    if (rest.starts_with('\\')) return Normalized(drive, rest);
+    return Normalized(drive, FolderOfDrive(drive, current, driveFolders).substr(2) + '\\' + rest);
+  }
+  if (path.starts_with('\\')) return Normalized(current[0], path);
+  return Normalized(current[0], current.substr(2) + '\\' + path);
+}
+
+std::optional<std::string> HostPathOf(const std::string& winPath) { return HostPathOf(winPath, CurrentFolder()); }
+
+std::optional<std::string> HostPathOf(const std::string& winPath, const std::string& currentFolder) {
+  return HostPathOfFull(FullPath(winPath, currentFolder));
+}
+
+std::string WindowsPathOf(const std::string& hostPath) {
+  const std::string absolute = AbsoluteHostPath(hostPath);
+  const std::vector<std::string> parts = Split(absolute, '/');
+  const std::vector<DriveId> drives = MappedDrives();
+  for (std::size_t depth = parts.size() + 1; depth-- > 0;) {
+    std::string prefix = "/";
+    for (std::size_t i = 0; i < depth; ++i) prefix = JoinHost(prefix, parts[i]);
+    if (const auto letter = DriveWithRoot(drives, prefix))
+      return std::string{*letter, ':', '\\'} + WindowsTail(parts, depth);
+  }
+  return std::string(UnixPrefix) + WindowsTail(parts, 0);
+}
+
+std::optional<std::string> ExistingHostFile(const std::string& hostFolder, const std::string& name) {
+  const std::string path = JoinHost(hostFolder, MatchComponent(hostFolder, name));
+  if (IsNonFolder(path)) return path;
+  const bool exeName = name.size() > 4 && win32text::EqualNoCase(name.substr(name.size() - 4), ".exe");
+  if (!exeName || Exists(path)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string program = JoinHost(hostFolder, MatchComponent(hostFolder, stem));
+  if (IsNonFolder(program) && access(program.c_str(), X_OK) == 0) return program;
+  return std::nullopt;
+}
+
+std::optional<std::string> ExistingFileOf(const std::string& winPath) {
+  return ExistingFileOf(winPath, CurrentFolder());
+}
+
+std::optional<std::string> ExistingFileOf(const std::string& winPath, const std::string& currentFolder) {
+  const std::string full = FullPath(winPath, currentFolder);
+  const std::size_t cut = full.rfind('\\');
+  if (cut == std::string::npos || cut + 1 == full.size()) return std::nullopt;
+  const std::optional<std::string> folder = HostPathOfFull(full.substr(0, cut + 1));
+  if (!folder) return std::nullopt;
+  return ExistingHostFile(*folder, full.substr(cut + 1));
+}
+
+}  // namespace win32paths
