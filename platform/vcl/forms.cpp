@@ -1,0 +1,332 @@
+#include "forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ansi.h"
+#include "menus.h"
+#include "stdctrls.h"
+#include "vclqt.h"
+
+using vcl::WidgetOf;
+
+namespace {
+
+TApplication gApplication;
+
+// Owned by the framework only when no Qt application existed before.
+QApplication* gOwnQtApplication = nullptr;
+
+void WakeGuiThread() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+// The enabled, visible button of the form with Default (or Cancel) set.
+TButton* FindButton(const TWinControl* container, bool cancel) {
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    TControl* control = container->Controls(i);
+    if (auto* button = dynamic_cast<TButton*>(control)) {
+      if ((cancel ? button->Cancel() : button->Default()) && WidgetOf(button)->isEnabled() &&
+          WidgetOf(button)->isVisible())
+        return button;
+    } else if (auto* inner = dynamic_cast<TWinControl*>(control)) {
+      if (TButton* found = FindButton(inner, cancel)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TApplication* Application = &gApplication;
+
+namespace vcl {
+
+void EnsureApplication() {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "quorvel";
+    static char* argv[] = {name, nullptr};
+    gOwnQtApplication = new QApplication(argc, argv);
+  }
+  // Closing a window ends the program only through the main form.
+  QApplication::setQuitOnLastWindowClosed(false);
+  MarkMainThread();
+  WakeMainThread.store(&WakeGuiThread);
+}
+
+}  // namespace vcl
+
+// The form's window: a menu bar on top, the client area below.
+class TFormWindow : public QWidget {
+ public:
+  explicit TFormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), FForm(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { FForm->LayoutClient(); }
+
+  void closeEvent(QCloseEvent* e) override {
+    bool accept = true;
+    FForm->DoClose(accept);
+    e->setAccepted(accept);
+  }
+
+  // Enter presses the focused button, else the default button; Escape the
+  // cancel button.
+  void keyPressEvent(QKeyEvent* e) override {
+    TButton* button = nullptr;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+        focused->click();
+        return;
+      }
+      button = FindButton(FForm, false);
+    } else if (e->key() == Qt::Key_Escape) {
+      button = FindButton(FForm, true);
+    }
+    if (button) static_cast<QPushButton*>(WidgetOf(button))->click();
+    else QWidget::keyPressEvent(e);
+  }
+
+ private:
+  TCustomForm* FForm;
+};
+
+// ---- TCustomForm ----
+
+namespace {
+QWidget* MenuBarOf(const TMainMenu* menu) { return menu ? static_cast<QMenuBar*>(menu->Bar()) : nullptr; }
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this), false) {
+  QWidget* window = WidgetOf(this);
+  auto* client = new QWidget(window);
+  FClient = client;
+  vcl::WatchClientArea(this, client);
+  TControl::SetVisible(false);
+  window->resize(320, 240);
+  LayoutClient();
+}
+
+TCustomForm::~TCustomForm() {
+  if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
+  if (Application->FMainForm == this) Application->FMainForm = nullptr;
+  if (FModalLoop) static_cast<QEventLoop*>(FModalLoop)->quit();
+}
+
+void TCustomForm::DoCreate() { vcl::Fire(OnCreate, this); }
+
+AnsiString TCustomForm::Caption() const { return vcl::ToAnsi(WidgetOf(this)->windowTitle()); }
+void TCustomForm::SetCaption(const AnsiString& value) { WidgetOf(this)->setWindowTitle(vcl::FromAnsi(value)); }
+
+void TCustomForm::SetPosition(TPosition value) {
+  FPosition = value;
+  FPlacePending = true;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  FBorderStyle = value;
+  ApplyBorderStyle();
+}
+
+void TCustomForm::ApplyBorderStyle() {
+  QWidget* window = WidgetOf(this);
+  const bool dialog = FBorderStyle == bsDialog;
+  window->setWindowFlags(dialog ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint
+                                : Qt::Window);
+  if (dialog) {
+    window->setFixedSize(window->size());
+  } else {
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  QWidget* window = WidgetOf(this);
+  window->setMinimumSize(0, 0);
+  window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (FBorderStyle == bsDialog) window->setFixedSize(AWidth, AHeight);
+  LayoutClient();
+}
+
+void TCustomForm::LayoutClient() {
+  QWidget* window = WidgetOf(this);
+  int top = 0;
+  if (QWidget* bar = MenuBarOf(FMenu)) {
+    top = bar->sizeHint().height();
+    bar->setGeometry(0, 0, window->width(), top);
+  }
+  static_cast<QWidget*>(FClient)->setGeometry(0, top, window->width(), window->height() - top);
+}
+
+int TCustomForm::ClientWidth() const { return static_cast<QWidget*>(FClient)->width(); }
+int TCustomForm::ClientHeight() const { return static_cast<QWidget*>(FClient)->height(); }
+
+void TCustomForm::SetClientWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+
+void TCustomForm::SetClientHeight(int value) {
+  SetBounds(Left(), Top(), Width(), value + Height() - ClientHeight());
+}
+
+void TCustomForm::SetColor(TColor value) {
+  FColor = value;
+  QWidget* window = WidgetOf(this);
+  if ((static_cast<std::uint32_t>(value) >> 24) == 0x80) {
+    window->setPalette(QPalette());
+    window->setAutoFillBackground(false);
+    return;
+  }
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
+}
+
+void TCustomForm::SetMenu(TMainMenu* value) {
+  const int clientHeight = ClientHeight();
+  if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
+  FMenu = value;
+  if (QWidget* bar = MenuBarOf(FMenu)) {
+    bar->setParent(WidgetOf(this));
+    bar->show();
+  }
+  SetClientHeight(clientHeight);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* value) {
+  FActiveControl = value;
+  if (value && Visible()) value->SetFocus();
+}
+
+void TCustomForm::SetModalResult(TModalResult value) {
+  FModalResult = value;
+  if (value != mrNone && FModalLoop) static_cast<QEventLoop*>(FModalLoop)->quit();
+}
+
+bool TCustomForm::Visible() const { return WidgetOf(this)->isVisible(); }
+
+void TCustomForm::SetVisible(bool value) {
+  QWidget* window = WidgetOf(this);
+  if (value == window->isVisible()) return;
+  if (!value) {
+    window->hide();
+    return;
+  }
+  DoShow();
+  window->show();
+  if (FActiveControl) FActiveControl->SetFocus();
+}
+
+void TCustomForm::DoShow() {
+  Place();
+  vcl::ApplyTabSequence(this);
+  vcl::Fire(OnShow, this);
+}
+
+void TCustomForm::Place() {
+  if (!FPlacePending) return;
+  FPlacePending = false;
+  QRect area;
+  switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      area = QGuiApplication::primaryScreen()->availableGeometry();
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* over = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
+      if (!over) over = Application->MainForm();
+      area = over && over != this && over->Visible() ? WidgetOf(over)->frameGeometry()
+                                                     : QGuiApplication::primaryScreen()->availableGeometry();
+      break;
+    }
+    default:
+      return;
+  }
+  QWidget* window = WidgetOf(this);
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void TCustomForm::SetParent(TWinControl* AParent) {
+  QWidget* window = WidgetOf(this);
+  const Qt::WindowFlags flags = window->windowFlags();
+  TWinControl::SetParent(AParent);
+  window->setParent(AParent ? static_cast<QWidget*>(AParent->Handle())->window() : nullptr, flags);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  QWidget* window = WidgetOf(this);
+  FModalResult = mrNone;
+  window->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  FModalLoop = &loop;
+  SetVisible(true);
+  if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+  FModalLoop = nullptr;
+  window->hide();
+  window->setWindowModality(Qt::NonModal);
+  return FModalResult;
+}
+
+void TCustomForm::Close() { WidgetOf(this)->close(); }
+
+void TCustomForm::DoClose(bool& accept) {
+  TCloseAction action = caHide;
+  if (OnClose) vcl::Guarded([&] { OnClose(this, action); });
+  accept = action != caNone;
+  if (!accept) return;
+  if (FModalLoop && FModalResult == mrNone) SetModalResult(mrCancel);
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // Forms go while Qt is still there; without it nothing can be freed safely.
+  if (!QCoreApplication::instance()) return;
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  delete gOwnQtApplication;
+}
+
+void TApplication::Initialize() { vcl::EnsureApplication(); }
+
+void TApplication::Run() {
+  Initialize();
+  FTerminated = false;
+  if (FMainForm) FMainForm->Show();
+  QEventLoop loop;
+  FRunLoop = &loop;
+  if (!FTerminated) loop.exec();
+  FRunLoop = nullptr;
+}
+
+void TApplication::ProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  CheckSynchronize();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FRunLoop) static_cast<QEventLoop*>(FRunLoop)->quit();
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  vcl::EnsureApplication();
+  QMessageBox box(QMessageBox::Critical, vcl::FromAnsi(FTitle), vcl::FromAnsi(E.what()), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("ShowException"));
+  box.exec();
+}

@@ -1,0 +1,42 @@
+// Qt side only: what the framework's classes share behind their headers.
+#pragma once
+
+#include <QWidget>
+
+#include "classes.h"
+#include "controls.h"
+
+namespace vcl {
+
+// Creates the Qt application unless one exists, and hooks Synchronize into
+// its event loop.
+void EnsureApplication();
+
+template <class W, class... Args>
+HWND NewWidget(Args&&... args) {
+  EnsureApplication();
+  return new W(std::forward<Args>(args)...);
+}
+
+inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+// The control whose widget this is, or none.
+TControl* ControlOf(const QWidget* widget);
+
+// Runs an event handler; an exception it raises goes to the error box instead
+// of through Qt's event loop.
+void Guarded(const std::function<void()>& call);
+inline void Fire(const TNotifyEvent& event, TObject* sender) {
+  if (event) Guarded([&] { event(sender); });
+}
+
+// Moves control's anchored children when area, its client area apart from its
+// widget, is resized.
+void WatchClientArea(TWinControl* control, QWidget* area);
+
+// Links the Qt focus chain of root's window in the framework's tab order.
+void ApplyTabSequence(TWinControl* root);
+
+// The control's form (the top of its parent chain), or none.
+class TCustomForm* ParentForm(TControl* control);
+
+}  // namespace vcl
