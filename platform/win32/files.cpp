@@ -13,6 +13,7 @@
 
 #include "errors.h"
 #include "handles.h"
+#include "missing.h"
 #include "paths.h"
 #include "text.h"
 #include "win32.h"
@@ -33,13 +34,6 @@ DWORD AttributesOf(const std::string& name, const struct stat& st) {
   if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name.starts_with('.') && !IsDotEntry(name)) attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes;
-}
-
-// A missing entry in an existing folder is a missing file; otherwise the path is missing.
-DWORD MissingEntryError(const std::string& hostPath) {
-  struct stat st {};
-  const std::string folder = std::filesystem::path(hostPath).parent_path().string();
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 std::string LastComponent(const std::string& hostPath) {

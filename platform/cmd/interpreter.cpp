@@ -1,0 +1,290 @@
+#include "interpreter.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "paths.h"
+#include "prefix.h"
+#include "text.h"
+#include "translate.h"
+
+extern char** environ;
+
+namespace cmdinterp {
+namespace {
+
+constexpr int NotFoundCode = 9009;  // cmd.exe's errorlevel for an unknown command
+
+void Print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void PrintError(const std::string& text) {
+  std::fflush(stdout);
+  std::fputs((text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsDriveSwitch(const std::string& word) {
+  return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
+}
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool Is(const std::string& word, const char* name) { return win32text::EqualNoCase(word, name); }
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// Sends stdout to a file (or nowhere) while the object lives.
+class OutputRedirect {
+ public:
+  explicit OutputRedirect(const std::string& hostPath) {
+    std::fflush(stdout);
+    const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    FSaved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  ~OutputRedirect() {
+    if (FSaved < 0) return;
+    std::fflush(stdout);
+    dup2(FSaved, STDOUT_FILENO);
+    close(FSaved);
+  }
+  bool Active() const { return FSaved >= 0; }
+  OutputRedirect(const OutputRedirect&) = delete;
+  OutputRedirect& operator=(const OutputRedirect&) = delete;
+
+ private:
+  int FSaved = -1;
+};
+
+// A modem line that the device does not have (a pseudo-terminal) is skipped.
+void SetModemLine(int fd, int line, bool on) {
+  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+// Raw mode when the input is a terminal, so any key ends the wait.
+void WaitForKey() {
+  char key;
+  termios saved{};
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+}
+
+// Runs a host program in folder and waits; SIGINT, ignored by cmd, is the
+// program's again. Nothing when it could not be started.
+std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  std::fflush(stdout);
+  const int err = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return std::nullopt;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ExitCodeOf(status);
+}
+
+}  // namespace
+
+Interpreter::Interpreter(const std::string& startFolder) {
+  const std::string start = startFolder.size() >= 3 && startFolder[1] == ':' ? startFolder : "Z:\\";
+  FDrive = Upper(start[0]);
+  FFolders[FDrive] = start;
+}
+
+void Interpreter::RunLine(std::string_view line) {
+  for (const cmdline::Command& command : cmdline::SplitCommands(line)) {
+    if (FExited) return;
+    Run(command);
+  }
+}
+
+void Interpreter::Run(const cmdline::Command& command) {
+  if (!command.output) return Dispatch(command.words);
+  const std::optional<std::string> target = Is(*command.output, "NUL") ? "/dev/null" : Host(*command.output);
+  const OutputRedirect redirect(target.value_or(""));
+  if (!redirect.Active()) return Fail("Das System kann den angegebenen Pfad nicht finden.", 1);
+  Dispatch(command.words);
+}
+
+void Interpreter::Dispatch(const Words& words) {
+  if (words.empty()) return;
+  const std::string& name = words.front();
+  const Words args(words.begin() + 1, words.end());
+  if (IsDriveSwitch(name) && args.empty()) SwitchDrive(Upper(name[0]));
+  else if (Is(name, "cd") || Is(name, "chdir")) ChangeFolder(args);
+  else if (Is(name, "mode")) SetPortLines(args);
+  else if (Is(name, "pause")) Pause();
+  else if (Is(name, "exit")) Exit(args);
+  else StartProgram(words);
+}
+
+void Interpreter::SwitchDrive(char drive) {
+  if (!win32paths::DriveRoot(drive)) return Fail("Das System kann das angegebene Laufwerk nicht finden.", 1);
+  FDrive = drive;
+}
+
+void Interpreter::ChangeFolder(const Words& args) {
+  Words rest;
+  bool switchDrive = false;
+  for (const std::string& arg : args) {
+    if (Is(arg, "/d")) switchDrive = true;
+    else rest.push_back(arg);
+  }
+  const std::string target = Joined(rest);  // as cmd.exe, "cd My Folder" needs no quotes
+  if (target.empty()) return Print(CurrentFolder() + "\n");
+  if (IsDriveSwitch(target)) return Print(FolderOfDrive(Upper(target[0])) + "\n");
+  const std::string full = Full(target);
+  const std::optional<std::string> host = Host(full);
+  if (!host || !IsFolder(*host)) return Fail("Das System kann den angegebenen Pfad nicht finden.", 1);
+  FFolders[full[0]] = full;
+  if (switchDrive) FDrive = full[0];
+  FExitCode = 0;
+}
+
+void Interpreter::SetPortLines(const Words& args) {
+  const std::optional<int> port = args.empty() ? std::nullopt : cmdtranslate::ComPortNumber(args[0]);
+  const std::optional<std::string> device = port ? win32prefix::ComPortDevice(*port) : std::nullopt;
+  if (!device) return Fail("Ungültiger Parameter - " + (args.empty() ? std::string() : args[0]), 1);
+  std::vector<std::pair<int, bool>> lines;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string setting = win32text::FoldCase(args[i]);
+    if (setting == "dtr=on" || setting == "dtr=off") lines.emplace_back(TIOCM_DTR, setting.ends_with("on"));
+    else if (setting == "rts=on" || setting == "rts=off") lines.emplace_back(TIOCM_RTS, setting.ends_with("on"));
+    else return Fail("Ungültiger Parameter - " + args[i], 1);
+  }
+  const int fd = open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail("Auf das Gerät COM" + std::to_string(*port) + " kann nicht zugegriffen werden: " +
+                          std::strerror(errno), 1);
+  termios settings{};
+  if (tcgetattr(fd, &settings) == 0) {  // keep the lines as set after closing, as mode's settings last on Windows
+    settings.c_cflag &= ~HUPCL;
+    tcsetattr(fd, TCSANOW, &settings);
+  }
+  for (const auto& [line, on] : lines) SetModemLine(fd, line, on);
+  close(fd);
+  Print("\nStatus von Gerät COM" + std::to_string(*port) + ":\n" + std::string(22, '-') + "\n");
+  for (const auto& [line, on] : lines)
+    Print(std::string(line == TIOCM_DTR ? "    DTR-Steuerung:" : "    RTS-Steuerung:") + (on ? " ON\n" : " OFF\n"));
+  FExitCode = 0;
+}
+
+void Interpreter::Pause() {
+  Print("Drücken Sie eine beliebige Taste . . . ");
+  WaitForKey();
+  Print("\n");
+}
+
+void Interpreter::Exit(const Words& args) {
+  for (const std::string& arg : args)
+    if (!Is(arg, "/b")) FExitCode = std::atoi(arg.c_str());
+  FExited = true;
+}
+
+void Interpreter::StartProgram(const Words& words) {
+  const std::optional<std::string> program = FindProgram(words.front());
+  const std::optional<std::string> folder = Host(CurrentFolder());
+  if (!program || !folder)
+    return Fail("Der Befehl \"" + words.front() + "\" ist entweder falsch geschrieben oder konnte nicht gefunden werden.",
+                NotFoundCode);
+  const cmdtranslate::Resolvers resolve{win32prefix::ComPortDevice,
+                                        [this](const std::string& winPath) { return Host(winPath); }};
+  std::vector<std::string> argv{*program};
+  for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(cmdtranslate::TranslateArgument(words[i], resolve));
+  const std::optional<int> code = RunProgram(argv, *folder);
+  if (!code) return Fail("Das Programm \"" + words.front() + "\" konnte nicht gestartet werden.", 1);
+  FExitCode = *code;
+}
+
+std::string Interpreter::CurrentFolder() const { return FolderOfDrive(FDrive); }
+
+std::string Interpreter::FolderOfDrive(char drive) const {
+  const auto found = FFolders.find(drive);
+  return found != FFolders.end() ? found->second : std::string{drive, ':', '\\'};
+}
+
+std::string Interpreter::Full(const std::string& winPath) const {
+  return win32paths::FullPath(winPath, CurrentFolder(), [this](char drive) { return FolderOfDrive(drive); });
+}
+
+std::optional<std::string> Interpreter::Host(const std::string& winPath) const {
+  return win32paths::HostPathOf(Full(winPath), CurrentFolder());
+}
+
+// A program named by a path, else in the current folder, else on PATH.
+std::optional<std::string> Interpreter::FindProgram(const std::string& word) const {
+  const auto runnable = [](const std::optional<std::string>& file) {
+    return file && access(file->c_str(), X_OK) == 0 ? file : std::nullopt;
+  };
+  if (const auto here = runnable(win32paths::ExistingFileOf(Full(word), CurrentFolder()))) return here;
+  if (word.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "";
+  for (std::size_t start = 0; start < folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    if (end > start)
+      if (const auto found = runnable(win32paths::ExistingHostFile(folders.substr(start, end - start), word)))
+        return found;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+void Interpreter::Fail(const std::string& message, int code) {
+  PrintError(message);
+  FExitCode = code;
+}
+
+}  // namespace cmdinterp

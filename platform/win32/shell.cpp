@@ -1,0 +1,186 @@
+// ShellExecuteA on the desktop. "open" on a folder or file (a Windows path,
+// or a host path) hands it to the desktop's file manager (xdg-open); "cmd"
+// starts our interpreter, the program cmd next to our own program file, in a
+// new terminal window as `<terminal> -e <cmd> <parameters>`, the parameter
+// line as one argument that cmd parses itself. The terminal is
+// x-terminal-emulator, else xterm, when a display is there; without one cmd
+// runs in the caller's terminal. The environment variable QUORVEL_TERMINAL
+// overrides the choice: a program name or path used as the terminal, or
+// "none" for the caller's terminal. Nothing is waited for, no host shell
+// parses anything, and a double fork leaves no zombie.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "missing.h"
+#include "paths.h"
+#include "text.h"
+#include "win32.h"
+
+namespace {
+
+constexpr std::intptr_t ShellStarted = 42;  // any value above 32 means success
+constexpr DWORD SE_ERR_NOASSOC = 31;
+
+HINSTANCE ShellFailure(DWORD code) {
+  SetLastError(code);
+  return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code));
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? std::optional(name) : std::nullopt;
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    if (const std::string candidate = folder + '/' + name; IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string ProgramFolder() {
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return length > 0 ? std::filesystem::path(std::string(exe, length)).parent_path().string() : ".";
+}
+
+// The terminal for cmd's window: its path, "" for the caller's terminal, or
+// nothing when QUORVEL_TERMINAL names no program.
+std::optional<std::string> TerminalProgram() {
+  if (const char* chosen = std::getenv("QUORVEL_TERMINAL"); chosen && *chosen)
+    return std::string(chosen) == "none" ? std::optional<std::string>("") : FindProgram(chosen);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return "";
+  if (auto terminal = FindProgram("x-terminal-emulator")) return terminal;
+  return FindProgram("xterm").value_or("");
+}
+
+// In the grandchild, between fork and exec: only async-signal-safe calls.
+void ResetSignals() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+[[noreturn]] void ReportAndExit(int pipeFd, int err) {
+  (void)!write(pipeFd, &err, sizeof err);
+  _exit(127);
+}
+
+// Starts argv[0] (a path) detached: a child forks the program and ends at
+// once, so the program never becomes our zombie. A close-on-exec pipe brings
+// back the errno of a failed start. Gives 0 when the program runs.
+int SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, bool ownSession) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int status[2];
+  if (pipe2(status, O_CLOEXEC) != 0) return errno;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(status[0]);
+    const pid_t program = fork();
+    if (program != 0) {
+      if (program < 0) ReportAndExit(status[1], errno);
+      _exit(0);
+    }
+    ResetSignals();
+    if (ownSession) setsid();
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) ReportAndExit(status[1], errno);
+    execv(args[0], args.data());
+    ReportAndExit(status[1], errno);
+  }
+  const int forkError = child < 0 ? errno : 0;
+  close(status[1]);
+  int err = forkError;
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    while (read(status[0], &err, sizeof err) < 0 && errno == EINTR) {
+    }
+  }
+  close(status[0]);
+  return err;
+}
+
+HINSTANCE StartResult(int err) {
+  if (err == 0) return reinterpret_cast<HINSTANCE>(ShellStarted);
+  const DWORD code = Win32ErrorFromErrno(err);
+  return ShellFailure(code < 32 ? code : ERROR_GEN_FAILURE);
+}
+
+HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
+  const std::string cmd = ProgramFolder() + "/cmd";
+  if (!IsExecutableFile(cmd)) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  std::string workDir;
+  if (directory && *directory) {
+    const auto host = win32paths::HostPathOf(win32text::Utf8FromAnsi(directory));
+    if (!host || !IsFolder(*host)) return ShellFailure(ERROR_PATH_NOT_FOUND);
+    workDir = *host;
+  }
+  const std::optional<std::string> terminal = TerminalProgram();
+  if (!terminal) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  std::vector<std::string> argv;
+  if (!terminal->empty()) argv = {*terminal, "-e"};
+  argv.push_back(cmd);
+  if (parameters && *parameters) argv.push_back(win32text::Utf8FromAnsi(parameters));
+  return StartResult(SpawnDetached(argv, workDir, !terminal->empty()));
+}
+
+// The host path of an existing entry named by a Windows path or a host path,
+// else the Win32 error of the Windows path.
+std::pair<std::string, DWORD> ExistingEntry(const std::string& name) {
+  struct stat st {};
+  const std::optional<std::string> host = win32paths::HostPathOf(name);
+  if (host && stat(host->c_str(), &st) == 0) return {*host, ERROR_SUCCESS};
+  if (name.starts_with('/') && stat(name.c_str(), &st) == 0) return {name, ERROR_SUCCESS};
+  return {"", host ? MissingEntryError(*host) : ERROR_PATH_NOT_FOUND};
+}
+
+HINSTANCE OpenOnDesktop(const std::string& name) {
+  const auto [host, error] = ExistingEntry(name);
+  if (error != ERROR_SUCCESS) return ShellFailure(error);
+  const std::optional<std::string> opener = FindProgram("xdg-open");
+  if (!opener) return ShellFailure(SE_ERR_NOASSOC);
+  return StartResult(SpawnDetached({*opener, host}, "", true));
+}
+
+bool IsInterpreter(const std::string& file) {
+  return win32text::EqualNoCase(file, "cmd") || win32text::EqualNoCase(file, "cmd.exe");
+}
+
+}  // namespace
+
+HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT /*show*/) {
+  if (verb && *verb && !win32text::EqualNoCase(verb, "open")) return ShellFailure(SE_ERR_NOASSOC);
+  if (!file || !*file) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  const std::string name = win32text::Utf8FromAnsi(file);
+  if (IsInterpreter(name)) return RunInterpreter(parameters, directory);
+  return OpenOnDesktop(name);
+}
