@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "comctrls.h"
+#include "forms.h"
+#include "stdctrls.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+class TCountingCombo : public TCustomComboBox {
+ public:
+  using TCustomComboBox::TCustomComboBox;
+  int changes = 0;
+
+ protected:
+  void Change() override {
+    ++changes;
+    TCustomComboBox::Change();
+  }
+};
+
+class ShownForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.SetClientWidth(300);
+    form.SetClientHeight(200);
+  }
+  void ShowActive() {
+    form.Show();
+    QApplication::setActiveWindow(W(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W(&form)));
+  }
+  TForm form{nullptr};
+};
+
+TEST_F(ShownForm, ComboChangeRunsOnUserPicksOnly) {
+  auto* combo = new TCountingCombo(&form);
+  combo->SetParent(&form);
+  combo->SetStyle(csDropDownList);
+  int onChange = 0;
+  combo->OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, combo);
+    ++onChange;
+  };
+  for (const char* port : {"COM3", "COM4", "COM5"}) combo->Items()->Add(port);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->changes, 0);
+  ShowActive();
+  combo->SetFocus();
+  QTest::keyClick(W(combo), Qt::Key_Down);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Text(), "COM4");
+  EXPECT_EQ(combo->changes, 1);
+  EXPECT_EQ(onChange, 1);
+}
+
+TEST_F(ShownForm, LabelAcceleratorFocusesItsControl) {
+  auto* combo = new TComboBox(&form);
+  combo->SetParent(&form);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  label->SetCaption("&Schnittstelle");
+  label->SetFocusControl(combo);
+  auto* plain = new TLabel(&form);
+  plain->SetParent(&form);
+  plain->SetCaption("R&&D");
+  EXPECT_EQ(static_cast<QLabel*>(W(plain))->text(), "R&D");
+  form.SetActiveControl(button);
+  ShowActive();
+  WaitFor([&] { return button->Focused(); }, "the active control's focus");
+  QTest::keyClick(W(&form), Qt::Key_S, Qt::AltModifier);
+  WaitFor([&] { return combo->Focused(); }, "the accelerator's focus");
+}
+
+TEST_F(ShownForm, TabFollowsTabOrderWithinEachContainer) {
+  auto* group = new TGroupBox(&form);
+  group->SetParent(&form);
+  TButton* b[4];
+  for (auto*& button : b) button = new TButton(&form);
+  b[0]->SetParent(&form);
+  b[1]->SetParent(group);
+  b[2]->SetParent(group);
+  b[3]->SetParent(&form);
+  b[2]->SetTabOrder(0);  // in the group: b2, b1
+  b[3]->SetTabOrder(0);  // in the form: b3, group, b0
+  EXPECT_EQ(group->TabOrder(), 1);
+  form.SetActiveControl(b[3]);
+  ShowActive();
+  WaitFor([&] { return b[3]->Focused(); }, "the first focus");
+  for (TButton* next : {b[2], b[1], b[0], b[3]}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    WaitFor([&] { return next->Focused(); }, "the next control in tab order");
+  }
+}
+
+TEST_F(ShownForm, AnchorsAndStatusBarFollowTheClientArea) {
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  memo->SetBounds(8, 8, 284, 100);
+  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
+  auto* status = new TStatusBar(&form);
+  status->SetParent(&form);
+  status->SetSimplePanel(true);
+  status->SetSimpleText("Schnittstelle ge\xF6" "ffnet");
+  ShowActive();
+  form.SetClientWidth(400);
+  form.SetClientHeight(260);
+  WaitFor([&] { return memo->Width() == 384 && memo->Height() == 160; }, "the anchored memo");
+  EXPECT_EQ(status->Top() + status->Height(), 260);
+  EXPECT_EQ(status->Width(), 400);
+  EXPECT_EQ(static_cast<QLabel*>(W(status))->text(), QString::fromUtf8("Schnittstelle geöffnet"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <vector>
+
+#include "forms.h"
+#include "messages.h"
+#include "stdctrls.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+class MemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = new TForm(nullptr);
+    form->SetClientWidth(400);
+    form->SetClientHeight(300);
+    memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(8, 8, 300, 120);
+    memo->Font()->SetName("Fixedsys");
+    memo->Font()->SetHeight(-12);
+    memo->SetScrollBars(ssVertical);
+    memo->OnKeyPress = [this](TObject* sender, char& key) {
+      EXPECT_EQ(sender, memo);
+      keys.push_back(static_cast<unsigned char>(key));
+      if (key == swallow) key = 0;
+    };
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
+  }
+  void TearDown() override { delete form; }
+
+  void Press(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(W(memo), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(W(memo), &release);
+  }
+
+  TForm* form = nullptr;
+  TMemo* memo = nullptr;
+  std::vector<int> keys;
+  char swallow = 0;
+};
+
+TEST_F(MemoTest, KeyPressGetsTheFrameworksCharacterThenTheMemoHandlesTheKey) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    int expectedKey;
+    AnsiString textAfter;  // the memo held "ab" before
+  };
+  const Case cases[] = {
+      {Qt::Key_X, Qt::NoModifier, "x", 'x', "abx"},
+      {Qt::Key_Return, Qt::NoModifier, "\r", 13, "ab\r\n"},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13, "ab\r\n"},
+      {Qt::Key_Return, Qt::ControlModifier, "", 10, "ab\r\n"},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", 8, "a"},
+      {Qt::Key_B, Qt::ControlModifier, "\x02", 2, "ab"},
+      {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xE4)), 0xE4, "ab\xE4"},
+      {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), 0x80, "ab\x80"},
+      {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)), '?', "ab?"},
+  };
+  for (const Case& c : cases) {
+    memo->SetText("ab");
+    static_cast<QPlainTextEdit*>(W(memo))->moveCursor(QTextCursor::End);
+    keys.clear();
+    Press(c.key, c.mods, c.text);
+    EXPECT_EQ(keys, std::vector<int>{c.expectedKey}) << c.textAfter;
+    // The memo shows the typed character; "?" stands for one outside the code page.
+    EXPECT_EQ(memo->Text(), c.textAfter);
+  }
+}
+
+TEST_F(MemoTest, HandlerSettingKeyToZeroSwallowsIt) {
+  swallow = 'q';
+  Press(Qt::Key_Q, Qt::NoModifier, "q");
+  Press(Qt::Key_W, Qt::NoModifier, "w");
+  EXPECT_EQ(keys, (std::vector<int>{'q', 'w'}));
+  EXPECT_EQ(memo->Text(), "w");
+}
+
+TEST_F(MemoTest, PastingDoesNotPassThroughKeyPress) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  static_cast<QPlainTextEdit*>(W(memo))->paste();
+  EXPECT_EQ(memo->Text(), "pasted");
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(MemoTest, LineCountCountsDisplayLinesLessAnEmptyLastOne) {
+  const struct {
+    AnsiString text;
+    int lines;
+  } cases[] = {{"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\nb", 2}, {"a\r\n\r\n", 2}, {"1\r2\n3\r\n", 3}};
+  for (const auto& c : cases) {
+    memo->SetText(c.text);
+    EXPECT_EQ(memo->LineCount(), c.lines) << c.text;
+    EXPECT_EQ(memo->Lines()->Count(), c.lines) << c.text;
+  }
+  // A paragraph wider than the pane wraps into display lines that together hold it.
+  const AnsiString longLine(200, 'x');
+  memo->SetText(longLine);
+  const int wrapped = memo->LineCount();
+  EXPECT_GT(wrapped, 2);
+  AnsiString joined;
+  for (int i = 0; i < wrapped; ++i) joined += memo->Lines()->Strings(i);
+  EXPECT_EQ(joined, longLine);
+  // Narrower pane, more lines.
+  memo->SetWidth(150);
+  QCoreApplication::processEvents();
+  EXPECT_GT(memo->LineCount(), wrapped);
+}
+
+TEST_F(MemoTest, AppendKeepsCountsAndLineScrollPutsTheLastLineOnTop) {
+  memo->Lines()->Add("first");
+  EXPECT_EQ(memo->Text(), "first\r\n");
+  AnsiString chunk;
+  for (int i = 0; i < 40; ++i) chunk += "line " + std::to_string(i) + "\r\n";
+  for (int round = 0; round < 3; ++round) {
+    memo->AppendText(chunk);
+    EXPECT_EQ(memo->TopLine(), 0) << "appending leaves the pane at its first line";
+    const int lines = memo->LineCount();
+    EXPECT_EQ(lines, 1 + 40 * (round + 1));
+    SendMessageA(memo->Handle(), EM_LINESCROLL, 0, lines - 1);
+    EXPECT_EQ(memo->TopLine(), lines - 1);
+    EXPECT_EQ(memo->Lines()->Strings(memo->TopLine()), "line 39");
+  }
+  // A line break split over two appends is two line breaks, as separate writes give.
+  memo->SetText("");
+  memo->AppendText("a\r");
+  memo->AppendText("\nb");
+  EXPECT_EQ(memo->Text(), "a\r\n\r\nb");
+}
+
+}  // namespace

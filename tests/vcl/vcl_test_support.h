@@ -1,0 +1,26 @@
+// Helpers for driving the framework through Qt events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "controls.h"
+
+inline QWidget* W(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+
+// Processes events until condition holds; fails the test after a generous deadline.
+inline void WaitFor(const std::function<bool()>& condition, const char* what) {
+  QDeadlineTimer deadline(20000);
+  while (!condition()) {
+    ASSERT_FALSE(deadline.hasExpired()) << "timed out waiting for " << what;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+// Runs action from the event loop once the current call (a modal loop) waits.
+inline void Later(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
