@@ -1,0 +1,154 @@
+// The user.reg parser and the read-only registry functions over it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_prefix.h"
+#include "userreg.h"
+#include "win32.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A string value as Wine keeps it: UTF-16LE with its NUL.
+Bytes Utf16Data(std::u16string text) {
+  text += u'\0';
+  Bytes data;
+  for (char16_t unit : text) {
+    data.push_back(static_cast<std::uint8_t>(unit));
+    data.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return data;
+}
+
+const std::string HiveHead = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21\n\n#arch=win64\n";
+
+TEST(UserReg, ParsesEveryValueTypeAndEscape) {
+  const struct {
+    std::string line;
+    std::string name;
+    DWORD type;
+    Bytes data;
+  } cases[] = {
+      {R"("A"="text")", "a", REG_SZ, Utf16Data(u"text")},
+      {R"("B"=str:"x")", "b", REG_SZ, Utf16Data(u"x")},
+      {R"("C"=str(2):"%USERPROFILE%\\bin")", "c", REG_EXPAND_SZ, Utf16Data(u"%USERPROFILE%\\bin")},
+      {R"("D"=str(7):"a\0b\0")", "d", REG_MULTI_SZ, Utf16Data(std::u16string(u"a\0b\0", 4))},
+      {R"("E"=dword:0000ABcd)", "e", REG_DWORD, {0xcd, 0xab, 0, 0}},
+      {R"("F"=hex:00,01,ff)", "f", REG_BINARY, {0, 1, 0xff}},
+      {R"("G"=hex(2):41,00,00,00)", "g", REG_EXPAND_SZ, {0x41, 0, 0, 0}},
+      {R"("H"=hex(b):01,02,03,04,05,06,07,08)", "h", 11, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"\"I\"=hex:01,02,\\\n  03,\\\r\n  04", "i", REG_BINARY, {1, 2, 3, 4}},
+      {R"(@="default")", "", REG_SZ, Utf16Data(u"default")},
+      {R"("J"="\\\"\a\b\t\n\v\f\r\e")", "j", REG_SZ, Utf16Data(u"\\\"\a\b\t\n\v\f\r\x1b")},
+      {R"("K"="\101\0612\377")", "k", REG_SZ, Utf16Data(u"A12\u00ff")},
+      {R"("L"="\x41\x20ac\xd83d\xde00\x00410")", "l", REG_SZ, Utf16Data(u"A\u20ac\U0001F600A0")},
+      {R"("M"="\q\[")", "m", REG_SZ, Utf16Data(u"q[")},
+      {"\"N\"=\"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac\"", "n", REG_SZ, Utf16Data(u"Grüße €")},
+      {R"("Na\"Me"="v")", "na\"me", REG_SZ, Utf16Data(u"v")},
+      {"\"\\x00dc\"=\"v\"", "\xc3\xbc", REG_SZ, Utf16Data(u"v")},  // names fold: Ü is found as ü
+  };
+  for (const auto& c : cases) {
+    const userreg::Hive hive = userreg::Parse(HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n");
+    const auto& values = hive.at("software\\test").values;
+    ASSERT_TRUE(values.contains(c.name)) << c.line;
+    EXPECT_EQ(values.at(c.name).type, c.type) << c.line;
+    EXPECT_EQ(values.at(c.name).data, c.data) << c.line;
+  }
+}
+
+TEST(UserReg, SectionsWithEscapedNamesCommentsAndPrefixKeys) {
+  const userreg::Hive hive = userreg::Parse(HiveHead +
+                                            "\r\n[Software\\\\Br\\[a\\]cket\\\\Leaf]\r\n"
+                                            "; a comment\r\n\"V\"=dword:1\r\n"
+                                            "[Software\\\\Other] 17\n#class=\"x\"\n@=\"d\"\n");
+  for (const char* key : {"", "software", "software\\br[a]cket", "software\\br[a]cket\\leaf", "software\\other"})
+    EXPECT_TRUE(hive.contains(key)) << key;
+  EXPECT_EQ(hive.at("software\\br[a]cket\\leaf").values.at("v").data, (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(hive.at("software\\other").values.size(), 1u);
+  EXPECT_EQ(userreg::KeyPath("\\SOFTWARE\\\\Atmel\\"), "software\\atmel");
+  EXPECT_EQ(userreg::Parse("REGEDIT4\n[Software]\n\"A\"=\"b\"\n").size(), 1u);  // not Wine's format: root only
+}
+
+const char* const RecentProjects = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects";
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefix.WriteFile("user.reg", HiveHead +
+                                     "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1797330030\n"
+                                     "#time=1dd8c7de997343e\n"
+                                     "\"File1\"=\"C:\\\\work\\\\blink\\\\blink.aps\"\n"
+                                     "\"Count\"=dword:00000004\n"
+                                     "\"Exp\"=str(2):\"%USERPROFILE%\\\\bin\"\n"
+                                     "\"Multi\"=str(7):\"a\\0b\\0\"\n"
+                                     "\"Text\"=\"Gr\xc3\xbc\xc3\x9f" "e \\x20ac \\x4e2d\"\n"
+                                     "\"Empty\"=hex:\n");
+  }
+  TempPrefix Prefix;
+};
+
+std::string QueryString(HKEY key, const char* name, DWORD* type = nullptr) {
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(key, name, nullptr, type, nullptr, &size), ERROR_SUCCESS);
+  std::string data(size, '?');
+  EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()), &size),
+            ERROR_SUCCESS);
+  return data;
+}
+
+TEST_F(Registry, QueryKeepsTheWin32Contract) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, RecentProjects, 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueExA(key, "File1", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 24u);  // the text and its NUL
+  char small[8];
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueExA(key, "File1", nullptr, &type, reinterpret_cast<LPBYTE>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 24u);
+  EXPECT_EQ(QueryString(key, "file1"), std::string("C:\\work\\blink\\blink.aps\0", 24));
+  EXPECT_EQ(QueryString(key, "Exp", &type), std::string("%USERPROFILE%\\bin\0", 18));
+  EXPECT_EQ(type, REG_EXPAND_SZ);  // returned unexpanded
+  EXPECT_EQ(QueryString(key, "Multi", &type), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(type, REG_MULTI_SZ);
+  EXPECT_EQ(QueryString(key, "Text"), std::string("Gr\xfc\xdf" "e \x80 ?\0", 10));  // code page; unmappable '?'
+
+  DWORD count = 0;
+  size = sizeof count;
+  EXPECT_EQ(RegQueryValueExA(key, "Count", nullptr, &type, reinterpret_cast<LPBYTE>(&count), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);  // not a string: the caller tells by the type
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(RegQueryValueExA(key, "Empty", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(RegQueryValueExA(key, "File2", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(key, "File1", nullptr, &type, reinterpret_cast<LPBYTE>(small), nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, OpensOnlyKeysThatExist) {
+  HKEY key = nullptr, sub = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Atmel\\Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\atmel", 0, KEY_READ, &key), ERROR_SUCCESS);  // a prefix key
+  ASSERT_EQ(RegOpenKeyExA(key, "AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects", 0, KEY_READ, &sub), ERROR_SUCCESS);
+  EXPECT_EQ(QueryString(sub, "File1").size(), 24u);
+  EXPECT_EQ(RegCloseKey(sub), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, RecentProjects, 0, 0x20006 /* KEY_WRITE */, &key), ERROR_ACCESS_DENIED);
+}
+
+TEST(RegistryWithoutUserReg, EveryKeyIsMissing) {
+  TempPrefix prefix;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, RecentProjects, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "File1", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

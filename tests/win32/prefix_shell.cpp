@@ -1,0 +1,113 @@
+// ShellExecuteA: folders to the desktop's file manager, cmd in a terminal
+// window; programs get their own argv and are not waited for.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "prefix_fixture.h"
+#include "win32.h"
+
+namespace {
+
+// A stand-in program that writes its arguments, one a line, to <its path>.argv.
+std::string WriteRecorder(const std::string& path) {
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"$0.argv\"\n";
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// Waits for a file that a started program writes (never asserts a duration).
+std::string WaitForFile(const std::string& path) {
+  for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ProgramFolder() {
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return std::filesystem::path(std::string(exe, length > 0 ? length : 0)).parent_path().string();
+}
+
+std::intptr_t Result(HINSTANCE instance) { return reinterpret_cast<std::intptr_t>(instance); }
+
+bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+class Shell : public PrefixTest {
+ protected:
+  void SetUp() override {
+    PrefixTest::SetUp();
+    const char* path = std::getenv("PATH");
+    FOldPath = path ? path : "";
+    MakeFolder("bin");
+    setenv("PATH", (Host("bin") + ":" + FOldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", FOldPath.c_str(), 1);
+    unsetenv("QUORVEL_TERMINAL");
+    PrefixTest::TearDown();
+  }
+
+ private:
+  std::string FOldPath;
+};
+
+TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
+  const struct {
+    const char* file;
+    std::intptr_t result;
+  } cases[] = {{"C:\\tools", ERROR_FILE_NOT_FOUND}, {"C:\\nothere\\tools", ERROR_PATH_NOT_FOUND},
+               {"Q:\\tools", ERROR_PATH_NOT_FOUND}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Result(ShellExecuteA(nullptr, "open", c.file, nullptr, nullptr, SW_SHOWNORMAL)), c.result) << c.file;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.result)) << c.file;
+  }
+}
+
+TEST_F(Shell, OpensAFolderWithTheDesktopsOpener) {
+  MakeFolder("drive_c/My Tools");
+  WriteRecorder(Host("bin/xdg-open"));
+  EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "c:\\my tools", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+  EXPECT_EQ(WaitForFile(Host("bin/xdg-open.argv")), Host("drive_c/My Tools") + "\n");
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(Shell, RunsCmdInTheTerminalWithTheLineAsOneArgument) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
+  setenv("QUORVEL_TERMINAL", WriteRecorder(Host("bin/terminal")).c_str(), 1);
+  EnterFolder("drive_c");
+  const char* line = "/k C: & cd \\ & mode COM3 dtr=on > NUL & x \"a b\" ; touch pwned & pause & exit";
+  EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "cmd", line, nullptr, SW_SHOWNORMAL)), 32);
+  EXPECT_EQ(WaitForFile(Host("bin/terminal.argv")), "-e\n" + ProgramFolder() + "/cmd\n" + line + "\n");
+  EXPECT_FALSE(std::filesystem::exists(Host("drive_c/pwned")));  // no shell read the line
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(Shell, RunsCmdWithoutAWindowWhenTheTerminalIsNone) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
+  setenv("QUORVEL_TERMINAL", "none", 1);
+  EnterFolder("drive_c/Work");
+  EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "CMD", "/c cd > C:\\out.txt", "C:\\Work", SW_SHOWNORMAL)), 32);
+  std::string out;
+  for (int i = 0; i < 1000 && out.empty(); ++i) {
+    out = WaitForFile(Host("drive_c/out.txt"));
+    if (out.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(out, "C:\\Work\n");
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(Shell, ATerminalThatIsNotThereGivesFileNotFound) {
+  setenv("QUORVEL_TERMINAL", "/nonexistent/terminal", 1);
+  EXPECT_EQ(Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
