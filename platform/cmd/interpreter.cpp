@@ -23,8 +23,6 @@ extern char** environ;
 namespace cmdinterp {
 namespace {
 
-constexpr int NotFoundCode = 9009;  // cmd.exe's errorlevel for an unknown command
-
 void Print(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
@@ -163,11 +161,12 @@ void Interpreter::Dispatch(const Words& words) {
   if (words.empty()) return;
   const std::string& name = words.front();
   const Words args(words.begin() + 1, words.end());
+  if (Is(name, "exit")) return Exit(args);  // keeps the code of the command before
+  FExitCode = 0;                            // a failing command sets its own
   if (IsDriveSwitch(name) && args.empty()) SwitchDrive(Upper(name[0]));
   else if (Is(name, "cd") || Is(name, "chdir")) ChangeFolder(args);
   else if (Is(name, "mode")) SetPortLines(args);
   else if (Is(name, "pause")) Pause();
-  else if (Is(name, "exit")) Exit(args);
   else StartProgram(words);
 }
 
@@ -191,7 +190,6 @@ void Interpreter::ChangeFolder(const Words& args) {
   if (!host || !IsFolder(*host)) return Fail("Das System kann den angegebenen Pfad nicht finden.", 1);
   FFolders[full[0]] = full;
   if (switchDrive) FDrive = full[0];
-  FExitCode = 0;
 }
 
 void Interpreter::SetPortLines(const Words& args) {
@@ -218,7 +216,6 @@ void Interpreter::SetPortLines(const Words& args) {
   Print("\nStatus von Gerät COM" + std::to_string(*port) + ":\n" + std::string(22, '-') + "\n");
   for (const auto& [line, on] : lines)
     Print(std::string(line == TIOCM_DTR ? "    DTR-Steuerung:" : "    RTS-Steuerung:") + (on ? " ON\n" : " OFF\n"));
-  FExitCode = 0;
 }
 
 void Interpreter::Pause() {
@@ -238,7 +235,7 @@ void Interpreter::StartProgram(const Words& words) {
   const std::optional<std::string> folder = Host(CurrentFolder());
   if (!program || !folder)
     return Fail("Der Befehl \"" + words.front() + "\" ist entweder falsch geschrieben oder konnte nicht gefunden werden.",
-                NotFoundCode);
+                1);
   const cmdtranslate::Resolvers resolve{win32prefix::ComPortDevice,
                                         [this](const std::string& winPath) { return Host(winPath); }};
   std::vector<std::string> argv{*program};

@@ -1,0 +1,129 @@
+// cmd run as a child process in a temporary prefix: C: is drive_c (the
+// working folder), D: is drive_d, COM3 a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "cmdquote.h"
+#include "pty_port.h"
+#include "temp_prefix.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string output;  // stdout and stderr together
+  int exitCode = -1;
+};
+
+// Runs `cmd /c <line>` in folder with the given input; waits for its end.
+Outcome RunCmd(const std::string& line, const std::string& folder, const std::string& input = "") {
+  int in[2], out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::string exe = CMD_EXE, c = "/c", commands = line;
+  char* argv[] = {exe.data(), c.data(), commands.data(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(in[1]);
+  Outcome outcome;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+class CmdRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefix.Link("c:", "../drive_c");
+    Prefix.Link("d:", "../drive_d");
+    Prefix.Link("com3", Port.SlavePath());
+    fs::create_directories(C("Work"));
+    fs::create_directories(D("Hex"));
+    fs::copy_file(ARGV_RECORDER, C("recorder"));
+  }
+  std::string C(const std::string& rel = "") const { return Prefix.Dir() + "/drive_c/" + rel; }
+  std::string D(const std::string& rel = "") const { return Prefix.Dir() + "/drive_d/" + rel; }
+
+  PtyPort Port;
+  TempPrefix Prefix;
+};
+
+TEST_F(CmdRun, ChangesFoldersAndDrives) {
+  const Outcome run = RunCmd("cd & D: & cd hex & cd & C: & cd & cd D:\\ & cd & D: & cd & cd \\nothere & cd", C("Work"));
+  EXPECT_EQ(run.output,
+            "C:\\Work\nD:\\hex\nC:\\Work\nC:\\Work\nD:\\\n"
+            "Das System kann den angegebenen Pfad nicht finden.\nD:\\\n");
+}
+
+TEST_F(CmdRun, AnUnknownCommandIsReportedAndTheNextOneRuns) {
+  const Outcome run = RunCmd("nosuchprog -x & cd", C("Work"));
+  EXPECT_EQ(run.output,
+            "Der Befehl \"nosuchprog\" ist entweder falsch geschrieben oder konnte nicht gefunden werden.\n"
+            "C:\\Work\n");
+  EXPECT_EQ(run.exitCode, 0);  // cd succeeded last
+  EXPECT_EQ(RunCmd("nosuchprog", C("Work")).exitCode, 1);
+}
+
+TEST_F(CmdRun, PauseShowsItsTextAndEndsAtEndOfInput) {
+  EXPECT_EQ(RunCmd("pause & cd", C("Work")).output, "Drücken Sie eine beliebige Taste . . . \nC:\\Work\n");
+  EXPECT_EQ(RunCmd("pause & pause & cd", C("Work"), "x").output,
+            "Drücken Sie eine beliebige Taste . . . \nDrücken Sie eine beliebige Taste . . . \nC:\\Work\n");
+}
+
+TEST_F(CmdRun, ModeRaisesDtrAndNulDiscardsItsOutput) {
+  EXPECT_NE(RunCmd("mode COM3 dtr=on", C()).output.find("Status von Gerät COM3"), std::string::npos);
+  EXPECT_EQ(RunCmd("mode COM3 dtr=on > NUL & exit 5", C()).output, "");
+  EXPECT_EQ(RunCmd("mode COM3 dtr=on > NUL & exit 5", C()).exitCode, 5);
+  EXPECT_EQ(RunCmd("mode COM9 dtr=on > NUL", C()).output, "Ungültiger Parameter - COM9\n");
+}
+
+TEST_F(CmdRun, StartsAProgramWithHostNamesInItsArguments) {
+  fs::create_directories(C("Proj/Default"));
+  setenv("RECORDER_EXIT", "7", 1);
+  const Outcome run = RunCmd(
+      "C: & cd \\ & mode COM3 dtr=on > NUL & recorder.exe -c stk500v2 -p m2560 -PCOM3 -B 115200 "
+      "-U flash:w:..\\proj\\default\\main.hex COM3 -U flash:w:..\\D:\\hex\\a.hex:i -x Q:\\nodrive\\f.hex",
+      C("Work"));
+  unsetenv("RECORDER_EXIT");
+  const std::string c = fs::canonical(C()).string(), d = fs::canonical(D()).string();
+  EXPECT_EQ(run.output, "cwd=" + c + "\narg=-c\narg=stk500v2\narg=-p\narg=m2560\narg=-P" + Port.SlavePath() +
+                            "\narg=-B\narg=115200\narg=-U\narg=flash:w:" + c + "/Proj/Default/main.hex\narg=" +
+                            Port.SlavePath() + "\narg=-U\narg=flash:w:" + d + "/Hex/a.hex:i\narg=-x\narg=Q:/nodrive/f.hex\n");
+  EXPECT_EQ(run.exitCode, 7);
+}
+
+TEST_F(CmdRun, AQuotedFileNameCanNeverAddACommand) {
+  ASSERT_EQ(access("/usr/bin/touch", X_OK), 0) << "the injected command must exist for this test to mean anything";
+  const std::string name = "a & touch pwned & .hex";
+  const Outcome run = RunCmd("C: & cd \\ & recorder -U " + QuoteCmdArgument("flash:w:..\\" + name) + " & cd", C("Work"));
+  const std::string c = fs::canonical(C()).string();
+  EXPECT_EQ(run.output, "cwd=" + c + "\narg=-U\narg=flash:w:" + c + "/" + name + "\nC:\\\n");
+  EXPECT_FALSE(fs::exists(C("pwned")));
+  EXPECT_FALSE(fs::exists(C("Work/pwned")));
+}
+
+}  // namespace
