@@ -23,6 +23,12 @@ TApplication gApplication;
 // Owned by the framework only when no Qt application existed before.
 QApplication* gOwnQtApplication = nullptr;
 
+// Forms the application owns go before the Qt application does: its
+// destructor runs the post routines while widgets can still be deleted.
+void FreeApplicationComponents() {
+  while (Application->ComponentCount() > 0) delete Application->Components(Application->ComponentCount() - 1);
+}
+
 void WakeGuiThread() {
   if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
@@ -50,12 +56,16 @@ TApplication* Application = &gApplication;
 namespace vcl {
 
 void EnsureApplication() {
+  static QCoreApplication* hooked = nullptr;
   if (!QCoreApplication::instance()) {
     static int argc = 1;
     static char name[] = "quorvel";
     static char* argv[] = {name, nullptr};
     gOwnQtApplication = new QApplication(argc, argv);
   }
+  if (hooked == QCoreApplication::instance()) return;
+  hooked = QCoreApplication::instance();
+  qAddPostRoutine(FreeApplicationComponents);
   // Closing a window ends the program only through the main form.
   QApplication::setQuitOnLastWindowClosed(false);
   MarkMainThread();
@@ -294,12 +304,7 @@ void TCustomForm::DoClose(bool& accept) {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
-  // Forms go while Qt is still there; without it nothing can be freed safely.
-  if (!QCoreApplication::instance()) return;
-  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
-  delete gOwnQtApplication;
-}
+TApplication::~TApplication() { delete gOwnQtApplication; }
 
 void TApplication::Initialize() { vcl::EnsureApplication(); }
 

@@ -119,6 +119,9 @@ TEST(Form, CreateFormMakesTheMainFormThatRunShowsUntilItIsClosed) {
   EXPECT_FALSE(Form1->Visible());
   delete Form1;
   EXPECT_EQ(Application->MainForm(), nullptr);
+  // A form left to the application is freed with it, before Qt goes.
+  TDialogForm* FormAbout = nullptr;
+  Application->CreateForm(FormAbout);
 }
 
 // Counts its destructions, to see that each control goes exactly once.

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "dialogs.h"
+#include "forms.h"
+#include "stdctrls.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+// Waits (inside the modal loop that called it) for a modal widget of type T
+// and hands it to act.
+template <class T>
+void WhenModal(std::function<void(T*)> act) {
+  Later([act] {
+    T* modal = nullptr;
+    WaitFor([&] { return (modal = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; }, "the modal box");
+    act(modal);
+  });
+}
+
+TEST(Dialogs, AnExceptionFromAHandlerShowsTheErrorBoxAndStaysThere) {
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->OnClick = [](TObject*) { throw Exception("Ung\xFCltiger Datentyp f\xFCr 'File1'"); };
+  form.Show();
+  QString shown;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    box->button(QMessageBox::Ok)->click();
+  });
+  QTest::mouseClick(W(button), Qt::LeftButton);
+  EXPECT_EQ(shown, QString::fromUtf8("Ungültiger Datentyp für 'File1'"));
+}
+
+TEST(Dialogs, ShowMessageHasOneOkButton) {
+  WhenModal<QMessageBox>([](QMessageBox* box) {
+    EXPECT_EQ(box->text(), "err 2: bitte Ordner tools erstellen");
+    ASSERT_EQ(box->buttons().size(), 1);
+    box->buttons().front()->click();
+  });
+  ShowMessage("err 2: bitte Ordner tools erstellen");
+}
+
+TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughTheHooks) {
+  QTemporaryDir host;
+  ASSERT_TRUE(host.isValid());
+  const AnsiString root = host.path().toStdString();
+  std::ofstream(root + "/main.hex") << ":00000001FF\n";
+  static AnsiString hostRoot;
+  hostRoot = root;
+  // C:\ stands for the temporary folder.
+  WindowsPathToHost = [](const AnsiString& p) { return hostRoot + "/" + p.substr(3); };
+  HostPathToWindows = [](const AnsiString& p) { return "C:\\" + p.substr(hostRoot.size() + 1); };
+  TOpenDialog dialog(nullptr);
+  dialog.Title = "Hex File ausw\xE4hlen";
+  dialog.InitialDir = "C:\\";
+  dialog.FileName = "*.hex";
+  WhenModal<QFileDialog>([&](QFileDialog* box) {
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Hex File auswählen"));
+    EXPECT_EQ(box->directory().absolutePath(), host.path());
+    EXPECT_EQ(box->nameFilters(), QStringList{"*.hex"});
+    box->selectFile(host.path() + "/main.hex");
+    static_cast<QDialog*>(box)->accept();
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "C:\\main.hex");
+  WhenModal<QFileDialog>([](QFileDialog* box) { static_cast<QDialog*>(box)->reject(); });
+  EXPECT_FALSE(dialog.Execute());
+  WindowsPathToHost = HostPathToWindows = [](const AnsiString& p) { return p; };
+}
+
+}  // namespace
