@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cstdlib>
+#include <utility>
 
 #include "ansi.h"
 #include "menus.h"
@@ -17,8 +19,6 @@
 using vcl::WidgetOf;
 
 namespace {
-
-TApplication gApplication;
 
 // Owned by the framework only when no Qt application existed before.
 QApplication* gOwnQtApplication = nullptr;
@@ -51,7 +51,9 @@ TButton* FindButton(const TWinControl* container, bool cancel) {
 
 }  // namespace
 
-TApplication* Application = &gApplication;
+// Never destroyed: at exit the framework frees what it owns itself, while Qt
+// is still intact (see Run); static destructors run too late for widgets.
+TApplication* Application = new TApplication;
 
 namespace vcl {
 
@@ -304,7 +306,7 @@ void TCustomForm::DoClose(bool& accept) {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() { delete gOwnQtApplication; }
+TApplication::~TApplication() = default;
 
 void TApplication::Initialize() { vcl::EnsureApplication(); }
 
@@ -316,6 +318,12 @@ void TApplication::Run() {
   FRunLoop = &loop;
   if (!FTerminated) loop.exec();
   FRunLoop = nullptr;
+  // The program ends after Run: when it exits, its forms are destroyed (their
+  // components close what they hold) and then its Qt application. Registered
+  // now, this runs before the exit handlers of everything Qt set up earlier.
+  static bool exitHooked = false;
+  if (gOwnQtApplication && !std::exchange(exitHooked, true))
+    std::atexit([] { delete std::exchange(gOwnQtApplication, nullptr); });
 }
 
 void TApplication::ProcessMessages() {
