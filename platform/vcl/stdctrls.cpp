@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <strings.h>
 
 #include "ansi.h"
 #include "forms.h"
@@ -23,9 +24,10 @@ using vcl::Guarded;
 using vcl::ToAnsi;
 using vcl::WidgetOf;
 
+// Ignores case, as TStringList does.
 int TStrings::IndexOf(const AnsiString& s) const {
   for (int i = 0; i < Count(); ++i)
-    if (Strings(i) == s) return i;
+    if (strcasecmp(Strings(i).c_str(), s.c_str()) == 0) return i;
   return -1;
 }
 
