@@ -1,0 +1,308 @@
+#include "Unit1.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "Unit2.h"
+#include "messages.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// ---- helpers of the stored description ----
+
+struct TBounds {
+  int Left, Top, Width, Height;
+};
+
+template <class T>
+T* Create(TForm1* form, const char* name, TWinControl* parent, TBounds b) {
+  T* control = new T(form);
+  control->Name = name;
+  control->SetParent(parent);
+  control->SetBounds(b.Left, b.Top, b.Width, b.Height);
+  return control;
+}
+
+// A control with a hint shows it, whatever its parent says.
+void SetOwnHint(TControl* control, const AnsiString& hint) {
+  control->SetHint(hint);
+  control->SetShowHint(true);
+  control->SetParentShowHint(false);
+}
+
+void SetFont(TFont* font, const char* name, int height) {
+  font->SetName(name);
+  font->SetHeight(height);
+  font->SetCharset(DEFAULT_CHARSET);
+}
+
+void SetTabSequence(std::initializer_list<TWinControl*> controls) {
+  int order = 0;
+  for (TWinControl* control : controls) control->SetTabOrder(order++);
+}
+
+TNotifyEvent Method(TForm1* form, void (TForm1::*code)(TObject*)) {
+  return [form, code](TObject* Sender) { (form->*code)(Sender); };
+}
+
+TMenuItem* AddItem(TForm1* form, TMenuItem* under, const char* name, const AnsiString& caption) {
+  auto* item = new TMenuItem(form);
+  item->Name = name;
+  item->SetCaption(caption);
+  under->Add(item);
+  return item;
+}
+
+void ApplyStoredSettings(TSerial* s) {
+  s->SetCOMPort(0);
+  s->SetThreadPriority(tpNormal);
+  s->SetActive(false);
+  s->SetBaudrate(br_115200);
+  s->SetDataBits(db_8);
+  s->SetParityBit(none);
+  s->SetStopBits(sb_1);
+  s->SetBufSizeTrm(2048);
+  s->SetBufSizeRec(2048);
+  s->SetHandshakeRtsCts(false);
+  s->SetHandshakeDtrDsr(false);
+  s->SetHandshakeXOnXOff(true);
+  s->SetRTSActive(false);
+  s->SetDTRActive(false);
+  s->SetXOnChar(17);
+  s->SetXOffChar(19);
+  s->SetXOffLimit(1600);
+  s->SetXOnLimit(400);
+  s->SetErrorChar('?');
+  s->SetEofChar(26);
+  s->SetEventChar(10);
+  s->SetContinueOnXOff(false);
+  s->SetUseErrorChar(false);
+  s->SetEliminateNullChar(false);
+  s->SetAbortOnError(false);
+  s->SetRecTimeOut(0);
+  s->SetTrmTimeOut(0);
+  s->SetSyncEventHandling(false);
+  s->SetEnableEvents(true);
+}
+
+// ---- terminal helpers ----
+
+// The totals are 32-bit and wrap around rather than trap.
+void Accumulate(std::int32_t& total, std::size_t amount) {
+  total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(amount));
+}
+
+// Received bytes as the receive pane shows them: a NUL is dropped (the pane's
+// text would end there), and every line break becomes CR LF. S is taken on its
+// own, whatever the pane's text ends with.
+AnsiString ShownText(const AnsiString& S) {
+  AnsiString shown;
+  shown.reserve(S.size() + S.size() / 8);
+  char previous = 0;
+  for (char c : S) {
+    if (c == '\0') continue;
+    if (c == '\n' && previous != '\r') shown += '\r';
+    if (previous == '\r' && c != '\n') shown += '\n';
+    shown += c;
+    previous = c;
+  }
+  if (previous == '\r') shown += '\n';
+  return shown;
+}
+
+}  // namespace
+
+// ---- the stored description ----
+
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
+  Name = "Form1";
+  CreateComponents();
+  CreateMenu();
+  // The menu bar first: the client area below it takes the stored size.
+  SetMenu(MainMenu1);
+  SetCaption("Quorvel");
+  SetClientWidth(632);
+  SetClientHeight(402);
+  SetPosition(poScreenCenter);
+  SetColor(clBtnFace);
+  SetFont(Font(), "MS Sans Serif", -11);
+  CreatePanel();
+  CreatePanes();
+  ApplyTabOrder();
+  SetActiveControl(ButtonConnect);
+  OnCreate = Method(this, &TForm1::FormCreate);
+  OnShow = Method(this, &TForm1::FormShow);
+  DoCreate();
+}
+
+void TForm1::CreateComponents() {
+  Serial1 = new TSerial(this);
+  Serial1->Name = "Serial1";
+  ApplyStoredSettings(Serial1);
+  Timer1rx = new TTimer(this);
+  Timer1rx->Name = "Timer1rx";
+  Timer1rx->SetInterval(300);
+  Timer1rx->SetEnabled(false);
+  Timer1rx->OnTimer = Method(this, &TForm1::Timer1rxTimer);
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->Name = "OpenDialog1";
+}
+
+void TForm1::CreatePanel() {
+  Panel1 = Create<TPanel>(this, "Panel1", this, {8, 0, 617, 65});
+  Panel1->SetBevelOuter(bvLowered);
+
+  COMComboBox1 = Create<TCOMComboBox>(this, "COMComboBox1", Panel1, {8, 9, 57, 21});
+  COMComboBox1->SetSerial(Serial1);
+  COMComboBox1->SetSelectedPort(0);
+
+  ButtonConnect = Create<TButton>(this, "ButtonConnect", Panel1, {72, 7, 65, 25});
+  ButtonConnect->SetCaption("&Verbinden");
+  SetOwnHint(ButtonConnect, "Terminal");
+  ButtonConnect->OnClick = Method(this, &TForm1::ButtonConnectClick);
+
+  Btn_flash = Create<TButton>(this, "Btn_flash", Panel1, {197, 7, 40, 25});
+  Btn_flash->SetCaption("flash");
+  SetOwnHint(Btn_flash, "startet avrdude");
+  Btn_flash->OnClick = Method(this, &TForm1::Btn_flashClick);
+
+  CB_dtr = Create<TCheckBox>(this, "CB_dtr", Panel1, {336, 11, 49, 17});
+  CB_dtr->SetCaption("rts");
+  SetOwnHint(CB_dtr, "resetet avr bei öffnen des Terminals");
+  CB_dtr->OnClick = Method(this, &TForm1::CB_dtrClick);
+
+  Button1 = Create<TButton>(this, "Button1", Panel1, {436, 7, 45, 25});
+  Button1->SetCaption("tools...");
+  SetOwnHint(Button1, "öffne Ordner tools...");
+  Button1->OnClick = Method(this, &TForm1::Button1Click);
+
+  Edit2 = Create<TEdit>(this, "Edit2", Panel1, {8, 40, 105, 21});
+  Edit2->SetReadOnly(true);
+  Edit2->SetEnabled(false);
+
+  Edit3 = Create<TEdit>(this, "Edit3", Panel1, {120, 40, 97, 21});
+  Edit3->SetEnabled(false);
+
+  Button_hex = Create<TButton>(this, "Button_hex", Panel1, {220, 38, 17, 25});
+  Button_hex->SetCaption("h");
+  SetOwnHint(Button_hex, "auswahl hex file...");
+  Button_hex->OnClick = Method(this, &TForm1::Button_hexClick);
+
+  Edit1 = Create<TEdit>(this, "Edit1", Panel1, {248, 40, 361, 21});
+  Edit1->SetReadOnly(true);
+  Edit1->SetEnabled(false);
+}
+
+void TForm1::CreatePanes() {
+  MemoTrm = Create<TMemo>(this, "MemoTrm", this, {8, 72, 617, 81});
+  SetFont(MemoTrm->Font(), "Fixedsys", -12);
+  MemoTrm->SetScrollBars(ssVertical);
+  MemoTrm->SetWordWrap(true);
+  MemoTrm->SetAnchors(akLeft | akTop | akRight);
+  MemoTrm->SetEnabled(false);
+  MemoTrm->OnKeyPress = [this](TObject* Sender, char& Key) { MemoTrmKeyPress(Sender, Key); };
+
+  MemoRec = Create<TMemo>(this, "MemoRec", this, {8, 160, 617, 217});
+  SetFont(MemoRec->Font(), "Fixedsys", -12);
+  MemoRec->SetReadOnly(true);
+  MemoRec->SetScrollBars(ssVertical);
+  MemoRec->SetWordWrap(true);
+  MemoRec->SetWantReturns(false);
+  MemoRec->SetAnchors(akLeft | akTop | akRight | akBottom);
+
+  StatusBar1 = Create<TStatusBar>(this, "StatusBar1", this, {0, 383, 632, 19});
+  StatusBar1->SetSimplePanel(true);
+  StatusBar1->SetSimpleText("Bereit – Schnittstelle wählen und verbinden");
+}
+
+void TForm1::CreateMenu() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->Name = "MainMenu1";
+  TMenuItem* bar = MainMenu1->Items();
+  Menu_Datei = AddItem(this, bar, "Menu_Datei", "&Datei");
+  Menu_Datei->SetDefault(true);
+  Menu_Exit = AddItem(this, Menu_Datei, "Menu_Exit", "Programm &beenden");
+  Menu_Exit->OnClick = Method(this, &TForm1::Menu_ExitClick);
+  Menu_Einstellungen = AddItem(this, bar, "Menu_Einstellungen", "&Einstellungen");
+  Menu_ExtParameter = AddItem(this, Menu_Einstellungen, "Menu_ExtParameter", "&Schnittstelle...");
+  Menu_ExtParameter->OnClick = Method(this, &TForm1::Menu_ExtParameterClick);
+  Menu_About = AddItem(this, bar, "Menu_About", "&Über...");
+  Menu_About->OnClick = Method(this, &TForm1::Menu_AboutClick);
+}
+
+void TForm1::ApplyTabOrder() {
+  SetTabSequence({Panel1, MemoTrm, MemoRec});
+  SetTabSequence({COMComboBox1, ButtonConnect, Button_hex, Edit1, Edit2, Button1, Edit3, Btn_flash, CB_dtr});
+}
+
+// ---- start-up and the window's states ----
+
+void TForm1::FormCreate(TObject*) { Serial1->SetCOMPort(2); }
+
+void TForm1::FormShow(TObject*) { COMComboBox1->SetSelectedPort(Serial1->COMPort()); }
+
+void TForm1::ButtonConnectClick(TObject*) {
+  RxTotal = 0;
+  TxTotal = 0;
+  Serial1->SetActive(!Serial1->Active());
+  const bool open = Serial1->Active();
+  if (open) {
+    ButtonConnect->SetCaption("&Trennen");
+    StatusBar1->SetSimpleText("Schnittstelle COM" + std::to_string(Serial1->COMPort()) + " geöffnet");
+  } else {
+    ButtonConnect->SetCaption("&Verbinden");
+    StatusBar1->SetSimpleText("Schnittstelle geschlossen");
+    ButtonConnect->SetFocus();
+  }
+  Timer1rx->SetEnabled(open);
+  MemoTrm->SetEnabled(open);
+  Button_hex->SetEnabled(!open);
+  Btn_flash->SetEnabled(!open);
+  if (open) {
+    MemoTrm->Clear();
+    MemoRec->Clear();
+    MemoTrm->SetFocus();
+  }
+}
+
+// Only the flag changes; it drives the DTR line at the next opening.
+void TForm1::CB_dtrClick(TObject*) { Serial1->SetDTRActive(CB_dtr->Checked()); }
+
+void TForm1::Menu_ExitClick(TObject*) { Close(); }
+
+void TForm1::Menu_ExtParameterClick(TObject*) {
+  // settings dialog follows
+}
+
+void TForm1::Menu_AboutClick(TObject*) { FormAbout->ShowModal(); }
+
+// ---- terminal traffic ----
+
+void TForm1::MemoTrmKeyPress(TObject*, char& Key) {
+  const AnsiString S = Key == '\r' ? AnsiString("\r\n") : AnsiString(1, Key);
+  Accumulate(TxTotal, static_cast<std::size_t>(Serial1->WriteStr(S)));
+  StatusBar1->SetSimpleText(std::to_string(TxTotal) + " Zeichen gesendet");
+}
+
+void TForm1::Timer1rxTimer(TObject* Sender) {
+  if (Serial1->InQueCount() > 0) Serial1RxChar(Sender);
+}
+
+void TForm1::Serial1RxChar(TObject*) {
+  AnsiString S;
+  Serial1->ReadStr(S);
+  Accumulate(RxTotal, S.size());
+  AppendReceived(S);
+  // Handlers of input that came in meanwhile run here, a nested receive included.
+  Application->ProcessMessages();
+  StatusBar1->SetSimpleText(std::to_string(RxTotal) + " Zeichen empfangen");
+}
+
+void TForm1::AppendReceived(const AnsiString& S) {
+  MemoRec->AppendText(ShownText(S));
+  // Appending leaves the pane at its first line; line L - 1 is the last with text.
+  const int L = MemoRec->LineCount();
+  SendMessageA(MemoRec->Handle(), EM_LINESCROLL, 0, L - 1);
+}

@@ -1,0 +1,97 @@
+// Terminal traffic: typed keys out on the port, received bytes into the pane.
+#include <QPlainTextEdit>
+
+#include "app_fixture.h"
+
+namespace {
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override { w.Connect(); }
+  Window w{{2}};
+};
+
+struct KeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;  // UTF-8, as the keyboard gives it
+  std::string sent;
+};
+
+TEST_F(Terminal, TypedKeysGoOutAtOnceAsCodePageBytes) {
+  const KeyCase cases[] = {
+      {"letter", Qt::Key_A, Qt::NoModifier, "a", "a"},
+      {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", "\r\n"},
+      {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "", "\n"},
+      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", "\b"},
+      {"a-umlaut", Qt::Key_Adiaeresis, Qt::NoModifier, "ä", "\xE4"},
+      {"euro", Qt::Key_unknown, Qt::NoModifier, "€", "\x80"},
+  };
+  std::int32_t total = 0;
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PressKey(WidgetOf(w->MemoTrm), c.key, c.modifiers, QString::fromUtf8(c.text));
+    EXPECT_EQ(w.Board(2).Receive(c.sent.size()), c.sent);
+    total += static_cast<std::int32_t>(c.sent.size());
+    EXPECT_EQ(w->SentCount(), total);
+    EXPECT_EQ(w->StatusBar1->SimpleText(), std::to_string(total) + " Zeichen gesendet");
+  }
+  // The pane handled each key as usual: Enter and Ctrl+Enter began lines,
+  // Backspace took the second line break back.
+  EXPECT_EQ(w->MemoTrm->Text(), "a\r\n" + Ansi("ä€"));
+}
+
+struct ReceiveCase {
+  const char* name;
+  std::vector<std::string> reads;  // each sent once the previous one was received
+  std::string shown;               // the pane's text, line breaks as CR LF
+};
+
+class Receiving : public Terminal, public ::testing::WithParamInterface<ReceiveCase> {};
+
+TEST_P(Receiving, PaneShowsReadsWithCrLfLineBreaks) {
+  std::int32_t total = 0;
+  for (const std::string& read : GetParam().reads) {
+    ASSERT_TRUE(w.Receive(2, read));
+    total += static_cast<std::int32_t>(read.size());
+  }
+  EXPECT_EQ(w->MemoRec->Text(), GetParam().shown);
+  EXPECT_EQ(w->ReceivedCount(), total);
+  EXPECT_EQ(w->StatusBar1->SimpleText(), std::to_string(total) + " Zeichen empfangen");
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Receiving,
+    ::testing::Values(
+        ReceiveCase{"CrLfKept_LoneCrAndLfMadeCrLf", {"1\r2\n3\r\n"}, "1\r\n2\r\n3\r\n"},
+        ReceiveCase{"LfCrIsTwoBreaks", {"x\n\ry"}, "x\r\n\r\ny"},
+        ReceiveCase{"CrEndingAReadAndLfStartingTheNextGiveAnEmptyLine", {"a\r", "\nb"}, "a\r\n\r\nb"},
+        ReceiveCase{"BytesAfterANulShowTheNulDoesNot", {"ab\0cd\r\n"s, "e\0"s, "f"}, "abcd\r\nef"},
+        ReceiveCase{"NulsBetweenCrAndLfLeaveOneBreak", {"a\r\0\0\nb"s}, "a\r\nb"},
+        ReceiveCase{"HighBytesAsWindows1252", {"\x80\xE4\xFC\xFF\x81"}, "\x80\xE4\xFC\xFF\x81"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Terminal, HighBytesShowAsTheirCodePageCharacters) {
+  ASSERT_TRUE(w.Receive(2, "\x80\xE4\xDF"));
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(WidgetOf(w->MemoRec))->toPlainText(), QString::fromUtf8("€äß"));
+}
+
+TEST_F(Terminal, LastLineWithTextIsScrolledToTheTop) {
+  std::string sixty;
+  for (int i = 1; i <= 60; ++i) sixty += "line " + std::to_string(i) + "\r\n";
+  const struct {
+    std::string read;
+    const char* top;
+  } steps[] = {{sixty, "line 60"}, {"line 61\r\nline 62", "line 62"}, {"\r\n", "line 62"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(w.Receive(2, step.read));
+    const int top = w->MemoRec->TopLine();
+    EXPECT_EQ(top, w->MemoRec->LineCount() - 1);
+    EXPECT_EQ(w->MemoRec->Lines()->Strings(top), step.top);
+  }
+}
+
+}  // namespace
