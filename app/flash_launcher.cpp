@@ -1,10 +1,196 @@
-// The flash launcher's buttons: "h" picks a hex file, "tools..." opens the
-// tools folder, "flash" runs avrdude in a command window. Their behaviour
-// comes with the launcher; until then the buttons do nothing.
+#include "flash_launcher.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Unit1.h"
+#include "cmdquote.h"
+#include "paths.h"
+#include "text.h"
+#include "win32.h"
 
-void TForm1::Button_hexClick(TObject*) {}
+AnsiString ProjectDir;
+AnsiString ProjectDrive;
+AnsiString HexDirRel;
+AnsiString AvrdudeCmd;
+AnsiString ExeDir;
 
-void TForm1::Button1Click(TObject*) {}
+namespace {
 
-void TForm1::Btn_flashClick(TObject*) {}
+const char* const RecentProjectsKey = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects";
+const char* const FixedAvrdude = "F:\\Atmel\\avrdude3arduino\\avrdude";
+
+// The file-open dialog shows host folders; the program speaks Windows paths,
+// which reach the host through the prefix's drives.
+AnsiString HostPathOfWindowsPath(const AnsiString& path) {
+  const std::optional<std::string> host = win32paths::HostPathOf(win32text::Utf8FromAnsi(path));
+  return host ? win32text::AnsiFromUtf8(*host) : path;
+}
+
+AnsiString WindowsPathOfHostPath(const AnsiString& path) {
+  return win32text::AnsiFromUtf8(win32paths::WindowsPathOf(win32text::Utf8FromAnsi(path)));
+}
+
+const bool DialogPathsInstalled = [] {
+  WindowsPathToHost = HostPathOfWindowsPath;
+  HostPathToWindows = WindowsPathOfHostPath;
+  return true;
+}();
+
+class RegKey {
+ public:
+  RegKey(HKEY parent, const AnsiString& path) {
+    FOpen = RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &FKey) == ERROR_SUCCESS;
+  }
+  ~RegKey() {
+    if (FOpen) RegCloseKey(FKey);
+  }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+
+  // The value's type and size in bytes; nothing when the key is not open or
+  // the value is missing.
+  std::optional<std::pair<DWORD, DWORD>> TypeAndSize(const AnsiString& name) const {
+    DWORD type = REG_NONE, size = 0;
+    if (!FOpen || RegQueryValueExA(FKey, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      return std::nullopt;
+    return std::pair(type, size);
+  }
+  std::vector<char> Data(const AnsiString& name, DWORD size) const {
+    std::vector<char> data(size + 1, '\0');
+    RegQueryValueExA(FKey, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()), &size);
+    return data;
+  }
+
+ private:
+  HKEY FKey = nullptr;
+  bool FOpen = false;
+};
+
+AnsiString EnvironmentVariable(const AnsiString& name) {
+  std::vector<char> value(256);
+  for (;;) {
+    const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length < value.size()) return AnsiString(value.data(), length);
+    value.resize(length);
+  }
+}
+
+AnsiString ModuleFileName() {
+  std::vector<char> path(32768);
+  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  return AnsiString(path.data(), length);
+}
+
+bool FileExists(const AnsiString& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+AnsiString FindAvrdude() {
+  if (FileExists(ExeDir + "avrdude.exe")) return "avrdude";
+  if (FileExists(AnsiString(FixedAvrdude) + ".exe")) return FixedAvrdude;
+  return "";
+}
+
+// The name of the first entry that matches, as the file system lists it.
+std::optional<AnsiString> FirstMatch(const AnsiString& pattern) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return AnsiString(found.cFileName);
+}
+
+bool SameText(const AnsiString& a, const AnsiString& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+// The file of the memory operation: relative to the project drive's root,
+// where "..\" stays; a file on another drive by its full path.
+AnsiString HexFilePath(const AnsiString& hexFileName) {
+  const AnsiString path = HexDirRel + hexFileName;
+  return DrivePart(HexDirRel).empty() ? "..\\" + path : path;
+}
+
+std::int32_t ShellResult(HINSTANCE result) {
+  return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
+}
+
+}  // namespace
+
+AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName) {
+  const RegKey key(HKEY_CURRENT_USER, KeyPath);
+  const auto typeAndSize = key.TypeAndSize(ValueName);
+  if (!typeAndSize || typeAndSize->second == 0) return "";
+  const auto [type, size] = *typeAndSize;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) throw Exception("Ungültiger Datentyp für '" + ValueName + "'");
+  return AnsiString(key.Data(ValueName, size).data());
+}
+
+AnsiString FolderPart(const AnsiString& Path) { return Path.substr(0, Path.find_last_of("\\:") + 1); }
+
+AnsiString NamePart(const AnsiString& Path) { return Path.substr(Path.find_last_of("\\:") + 1); }
+
+AnsiString DrivePart(const AnsiString& Path) {
+  if (Path.size() >= 2 && Path[1] == ':') return Path.substr(0, 2);
+  if (!Path.starts_with("\\\\")) return "";
+  const std::size_t share = Path.find('\\', 2);
+  return share == AnsiString::npos ? Path : Path.substr(0, Path.find('\\', share + 1));
+}
+
+AnsiString RelativeForm(const AnsiString& Folder, const AnsiString& Drive) {
+  const AnsiString drive = DrivePart(Folder);
+  if (!SameText(drive, Drive)) return Folder;
+  const AnsiString rest = Folder.substr(drive.size());
+  return rest.starts_with('\\') ? rest.substr(1) : rest;
+}
+
+AnsiString FlashParameterLine(const AnsiString& PortText, const AnsiString& HexFileName) {
+  const auto arg = QuoteCmdArgument;
+  return "/k " + arg(ProjectDrive) + " & cd \\" + " & mode " + arg(PortText) + " dtr=on > NUL" + " & " +
+         arg(AvrdudeCmd) + " -c stk500v2 -p m2560 " + arg("-P" + PortText) + " -B 115200" + " -U " +
+         arg("flash:w:" + HexFilePath(HexFileName)) + " & pause" + " & exit";
+}
+
+void TForm1::FormCreate(TObject*) {
+  MemoRec->Lines()->Add(EnvironmentVariable("AVR32_HOME"));
+  ProjectDir = FolderPart(ReadRegString(RecentProjectsKey, "File1"));
+  Edit1->SetText(ProjectDir);
+  Edit2->SetText("m2560");
+  Serial1->SetCOMPort(2);
+  ExeDir = FolderPart(ModuleFileName());
+  AvrdudeCmd = FindAvrdude();
+  if (AvrdudeCmd.empty()) MemoRec->Lines()->Add("avrdude not found");
+  ProjectDrive = DrivePart(ProjectDir);
+  HexDirRel = RelativeForm(ProjectDir + "default\\", ProjectDrive);
+  if (const auto hexFile = FirstMatch(ProjectDrive + "\\" + HexDirRel + "*.hex")) Edit3->SetText(*hexFile);
+}
+
+void TForm1::Button_hexClick(TObject*) {
+  OpenDialog1->Title = "Hex File auswählen";
+  OpenDialog1->InitialDir = ProjectDir + "default\\";
+  OpenDialog1->FileName = "*.hex";
+  if (!OpenDialog1->Execute()) return;
+  const AnsiString chosen = OpenDialog1->FileName;
+  Edit1->SetText(FolderPart(chosen));
+  HexDirRel = RelativeForm(Edit1->Text(), ProjectDrive);
+  Edit3->SetText(NamePart(chosen));
+}
+
+void TForm1::Button1Click(TObject*) {
+  const AnsiString tools = FolderPart(ModuleFileName()) + "tools";
+  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
+}
+
+void TForm1::Btn_flashClick(TObject*) {
+  const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
+  ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL);
+}

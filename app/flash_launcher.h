@@ -1,0 +1,41 @@
+// The flash launcher of the main window: its discovery at start (FormCreate),
+// "h" (Button_hexClick), "tools..." (Button1Click) and "flash" (Btn_flashClick).
+//
+// How it works: the discovery shows `AVR32_HOME` in the receive pane, takes the
+// most recent AVR Studio 4 project from the registry, looks for avrdude next to
+// the program and at one fixed path, and picks the first hex file of the
+// project's `default\` folder. "flash" joins the command line for `cmd` from
+// the project drive, the selected port, the avrdude command word and the hex
+// file, each piece quoted for `cmd` when it holds a blank or a character
+// special to it, so that no file or folder name adds a command; a hex file on
+// another drive than the project's is given by its full path. All text is in
+// the ANSI code page.
+#pragma once
+
+#include "classes.h"
+
+// The unit's variables, filled by the discovery (HexDirRel also by "h").
+extern AnsiString ProjectDir;    // the project's folder, ending in '\' or ':'
+extern AnsiString ProjectDrive;  // "C:", "\\server\share" or empty
+extern AnsiString HexDirRel;     // the hex folder relative to ProjectDrive's root
+extern AnsiString AvrdudeCmd;    // the command word that starts avrdude, or empty
+extern AnsiString ExeDir;        // the program file's folder, ending in '\'
+
+// The string value `ValueName` of `KeyPath` under HKEY_CURRENT_USER; empty
+// when the key or value is missing or empty. A value that is not a string
+// raises Exception "Ungültiger Datentyp für '<ValueName>'".
+AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName);
+
+// Everything up to and including the last '\' or ':'; the rest.
+AnsiString FolderPart(const AnsiString& Path);
+AnsiString NamePart(const AnsiString& Path);
+
+// "C:" of "C:\x", "\\server\share" of "\\server\share\x", else empty.
+AnsiString DrivePart(const AnsiString& Path);
+
+// Folder (ending in '\') without its drive and the backslash behind it when
+// its drive is Drive (letter case aside); unchanged on another drive.
+AnsiString RelativeForm(const AnsiString& Folder, const AnsiString& Drive);
+
+// The parameter line of the "flash" command for `cmd`.
+AnsiString FlashParameterLine(const AnsiString& PortText, const AnsiString& HexFileName);

@@ -1,0 +1,197 @@
+// "flash" end to end: the real button, our cmd run without a terminal window,
+// the real avrdude, and the board emulator mapped as COM3 of the prefix.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QTest>
+#include <cstdint>
+#include <cstdio>
+
+#include "flash_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string HexRecord(std::uint8_t type, std::uint16_t address, const Bytes& data) {
+  Bytes record = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
+                  static_cast<std::uint8_t>(address), type};
+  record.insert(record.end(), data.begin(), data.end());
+  std::uint8_t sum = 0;
+  for (std::uint8_t byte : record) sum += byte;
+  record.push_back(static_cast<std::uint8_t>(-sum));
+  std::string line = ":";
+  char digits[3];
+  for (std::uint8_t byte : record) {
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    line += digits;
+  }
+  return line + "\n";
+}
+
+// A program image at address 0 (below 64 KiB) as Intel HEX, 16 bytes a record.
+std::string IntelHex(const Bytes& program) {
+  std::string hex;
+  for (std::size_t at = 0; at < program.size(); at += 16)
+    hex += HexRecord(0, static_cast<std::uint16_t>(at),
+                     Bytes(program.begin() + static_cast<std::ptrdiff_t>(at),
+                           program.begin() + static_cast<std::ptrdiff_t>(std::min(at + 16, program.size()))));
+  return hex + HexRecord(1, 0, {});
+}
+
+// The 256 KiB flash after writing the program into an erased part.
+std::string FlashImage(const Bytes& program) {
+  std::string flash(256 * 1024, '\xFF');
+  std::copy(program.begin(), program.end(), flash.begin());
+  return flash;
+}
+
+const Bytes Program = [] {
+  Bytes bytes(700);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+  return bytes;
+}();
+
+// boardemu serving as COM3 of the prefix while the object lives.
+class BoardEmulator {
+ public:
+  BoardEmulator(const Project& project, std::vector<std::string> options) {
+    FLink = project.Prefix.Dir() + "/dosdevices/com3";
+    options.insert(options.begin(), {BOARDEMU, "--link", FLink, "--flash-out", project.Host("flash.bin")});
+    FPid = fork();
+    if (FPid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::vector<char*> argv;
+      for (std::string& option : options) argv.push_back(option.data());
+      argv.push_back(nullptr);
+      execv(BOARDEMU, argv.data());
+      _exit(127);
+    }
+  }
+  ~BoardEmulator() { Stop(); }
+  BoardEmulator(const BoardEmulator&) = delete;
+  BoardEmulator& operator=(const BoardEmulator&) = delete;
+
+  bool Linked() const { return Eventually([&] { return fs::is_symlink(FLink); }); }
+  bool Running() const { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
+  // Ends the emulator; its exit status (0 after a clean stop).
+  int Stop() {
+    if (FPid <= 0) return -1;
+    kill(FPid, SIGTERM);
+    int status = 0;
+    waitpid(FPid, &status, 0);
+    FPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::string FLink;
+  pid_t FPid = -1;
+};
+
+// The process's standard files pointed elsewhere while the object lives, so
+// that the cmd which "flash" starts reads an empty input (its pause ends at
+// once) and writes into a file of the test.
+class StandardFiles {
+ public:
+  explicit StandardFiles(const std::string& output) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd : {0, 1, 2}) FSaved[fd] = dup(fd);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    close(in);
+    close(out);
+  }
+  ~StandardFiles() {
+    for (int fd : {0, 1, 2}) {
+      dup2(FSaved[fd], fd);
+      close(FSaved[fd]);
+    }
+  }
+  StandardFiles(const StandardFiles&) = delete;
+  StandardFiles& operator=(const StandardFiles&) = delete;
+
+ private:
+  int FSaved[3];
+};
+
+const char* const PausePrompt = "Drücken Sie eine beliebige Taste";
+
+class FlashBoard : public ::testing::Test {
+ protected:
+  // Lays out the project with the hex file, starts the emulator and the window.
+  void Start(const std::string& hexName, const std::vector<std::string>& emulatorOptions) {
+    ASSERT_TRUE(fs::exists(ProgramFolder() + "/cmd")) << "the build puts cmd next to this test program";
+    project.Write("drive_c/proj/default/" + hexName, IntelHex(Program));
+    emulator = std::make_unique<BoardEmulator>(project, emulatorOptions);
+    ASSERT_TRUE(emulator->Linked()) << "boardemu did not link COM3";
+    ProbePorts();
+    ForgetDiscovery();
+    form = std::make_unique<TForm1>(nullptr);
+    form->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(form->COMComboBox1->Text(), "COM3");
+    ASSERT_EQ(form->Edit3->Text(), Ansi(hexName.c_str()));
+    ASSERT_EQ(AvrdudeCmd, "avrdude");
+  }
+  // Presses "flash" and returns what the command printed once it has ended.
+  std::string Flash() {
+    const std::string output = project.Host("cmd.out");
+    {
+      const StandardFiles files(output);
+      QTest::mouseClick(WidgetOf(form->Btn_flash), Qt::LeftButton);
+    }
+    // cmd writes its own text at its end, the prompt of pause last but one.
+    EXPECT_TRUE(Eventually([&] { return ReadText(output).find(PausePrompt) != std::string::npos; }))
+        << ReadText(output);
+    return ReadText(output);
+  }
+  std::string FlashContent() const { return ReadText(project.Host("flash.bin")); }
+
+  Project project;
+  EnvVar terminal{"QUORVEL_TERMINAL", "none"};
+  EnvVar avr32{"AVR32_HOME", nullptr};
+  std::unique_ptr<BoardEmulator> emulator;
+  std::unique_ptr<TForm1> form;
+  ModalBoxes boxes;
+};
+
+TEST_F(FlashBoard, WritesTheHexFileIntoTheBoard) {
+  Start("main.hex", {});
+  const std::string output = Flash();
+  EXPECT_NE(output.find("bytes of flash verified"), std::string::npos) << output;
+  EXPECT_NE(output.find("avrdude done.  Thank you."), std::string::npos) << output;
+  EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
+  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(emulator->Stop(), 0);
+}
+
+TEST_F(FlashBoard, ARefusedEraseFailsVisiblyAndNothingCrashes) {
+  Start("main.hex", {"--refuse-erase"});
+  const std::string output = Flash();
+  EXPECT_NE(output.find("failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("bytes of flash verified"), std::string::npos) << output;
+  EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage({}); })) << output;
+  EXPECT_TRUE(emulator->Running());
+  EXPECT_TRUE(form->Btn_flash->Enabled());
+  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(emulator->Stop(), 0);
+}
+
+TEST_F(FlashBoard, AFileNameWithAmpersandsBlanksAndQuotesAddsNoCommand) {
+  const std::string name = "my \"hex\" & touch pwned & it's.hex";
+  Start(name, {});
+  const std::string output = Flash();
+  EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
+  EXPECT_NE(output.find("avrdude done.  Thank you."), std::string::npos) << output;
+  for (const char* folder : {"drive_c", "drive_c/proj", "drive_c/proj/default", ""})
+    EXPECT_FALSE(fs::exists(project.Host(folder) + "/pwned")) << folder;
+  EXPECT_FALSE(fs::exists("pwned"));
+}
+
+}  // namespace
