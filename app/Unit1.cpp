@@ -237,9 +237,7 @@ void TForm1::ApplyTabOrder() {
   SetTabSequence({COMComboBox1, ButtonConnect, Button_hex, Edit1, Edit2, Button1, Edit3, Btn_flash, CB_dtr});
 }
 
-// ---- start-up and the window's states ----
-
-void TForm1::FormCreate(TObject*) { Serial1->SetCOMPort(2); }
+// ---- the window's states (FormCreate, the flash launcher's discovery, is in flash_launcher.cpp) ----
 
 void TForm1::FormShow(TObject*) { COMComboBox1->SetSelectedPort(Serial1->COMPort()); }
 

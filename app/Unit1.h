@@ -20,6 +20,7 @@
 #include "comctrls.h"
 #include "dialogs.h"
 #include "extctrls.h"
+#include "flash_launcher.h"
 #include "forms.h"
 #include "menus.h"
 #include "stdctrls.h"
