@@ -72,10 +72,10 @@ void TFormAbout::CreateLabels() {
   Label3->SetCaption(" avrdude/AVR Studio");
 
   Label2 = Create<TLabel>(this, "Label2", Panel1, 172, 98, 68, 13);
-  Label2->SetCaption("Quorvel, frei nutzbar");
+  Label2->SetCaption("frei nutzbar");
   SetLabelFont(Label2, -11, ANSI_CHARSET);
 
   Label5 = Create<TLabel>(this, "Label5", Panel1, 171, 119, 70, 13);
-  Label5->SetCaption("support@quorvel.example");
+  Label5->SetCaption("quorvel.example");
   SetLabelFont(Label5, -11, ANSI_CHARSET);
 }
