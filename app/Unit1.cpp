@@ -141,6 +141,13 @@ void TForm1::CreateComponents() {
   Serial1 = new TSerial(this);
   Serial1->Name = "Serial1";
   ApplyStoredSettings(Serial1);
+  // Created after Serial1 so that it is freed before it.
+  SerExtDlg1 = new TSerExtDlg(this);
+  SerExtDlg1->Name = "SerExtDlg1";
+  SerExtDlg1->SetSerial(Serial1);
+  SerExtDlg1->SetPositionDlg(poScreenCenter);
+  SerExtDlg1->SetLeftDlg(0);
+  SerExtDlg1->SetTopDlg(0);
   Timer1rx = new TTimer(this);
   Timer1rx->Name = "Timer1rx";
   Timer1rx->SetInterval(300);
@@ -271,7 +278,7 @@ void TForm1::CB_dtrClick(TObject*) { Serial1->SetDTRActive(CB_dtr->Checked()); }
 void TForm1::Menu_ExitClick(TObject*) { Close(); }
 
 void TForm1::Menu_ExtParameterClick(TObject*) {
-  // settings dialog follows
+  if (SerExtDlg1->Execute()) COMComboBox1->SetSelectedPort(Serial1->COMPort());
 }
 
 void TForm1::Menu_AboutClick(TObject*) { FormAbout->ShowModal(); }

@@ -23,6 +23,7 @@
 #include "flash_launcher.h"
 #include "forms.h"
 #include "menus.h"
+#include "serextdlg.h"
 #include "stdctrls.h"
 
 class TForm1 : public TForm {
@@ -49,6 +50,7 @@ class TForm1 : public TForm {
   TMenuItem* Menu_ExtParameter;
   TMenuItem* Menu_About;
   TSerial* Serial1;
+  TSerExtDlg* SerExtDlg1;
   TTimer* Timer1rx;
   TOpenDialog* OpenDialog1;
 
