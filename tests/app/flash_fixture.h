@@ -119,8 +119,9 @@ class ModalBoxes {
       Icons.push_back(box->icon());
       box->accept();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      ASSERT_TRUE(OnFileDialog) << "a file dialog the test did not expect";
-      OnFileDialog(dialog);
+      if (OnFileDialog) return OnFileDialog(dialog);
+      ADD_FAILURE() << "a file dialog the test did not expect";
+      dialog->reject();
     }
   }
   QTimer FTimer;
