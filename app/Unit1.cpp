@@ -12,19 +12,6 @@ namespace {
 
 // ---- helpers of the stored description ----
 
-struct TBounds {
-  int Left, Top, Width, Height;
-};
-
-template <class T>
-T* Create(TForm1* form, const char* name, TWinControl* parent, TBounds b) {
-  T* control = new T(form);
-  control->Name = name;
-  control->SetParent(parent);
-  control->SetBounds(b.Left, b.Top, b.Width, b.Height);
-  return control;
-}
-
 // A control with a hint shows it, whatever its parent says.
 void SetOwnHint(TControl* control, const AnsiString& hint) {
   control->SetHint(hint);
@@ -158,52 +145,52 @@ void TForm1::CreateComponents() {
 }
 
 void TForm1::CreatePanel() {
-  Panel1 = Create<TPanel>(this, "Panel1", this, {8, 0, 617, 65});
+  Panel1 = CreateControl<TPanel>(this, "Panel1", this, {8, 0, 617, 65});
   Panel1->SetBevelOuter(bvLowered);
 
-  COMComboBox1 = Create<TCOMComboBox>(this, "COMComboBox1", Panel1, {8, 9, 57, 21});
+  COMComboBox1 = CreateControl<TCOMComboBox>(this, "COMComboBox1", Panel1, {8, 9, 57, 21});
   COMComboBox1->SetSerial(Serial1);
   COMComboBox1->SetSelectedPort(0);
 
-  ButtonConnect = Create<TButton>(this, "ButtonConnect", Panel1, {72, 7, 65, 25});
+  ButtonConnect = CreateControl<TButton>(this, "ButtonConnect", Panel1, {72, 7, 65, 25});
   ButtonConnect->SetCaption("&Verbinden");
   SetOwnHint(ButtonConnect, "Terminal");
   ButtonConnect->OnClick = Method(this, &TForm1::ButtonConnectClick);
 
-  Btn_flash = Create<TButton>(this, "Btn_flash", Panel1, {197, 7, 40, 25});
+  Btn_flash = CreateControl<TButton>(this, "Btn_flash", Panel1, {197, 7, 40, 25});
   Btn_flash->SetCaption("flash");
   SetOwnHint(Btn_flash, "startet avrdude");
   Btn_flash->OnClick = Method(this, &TForm1::Btn_flashClick);
 
-  CB_dtr = Create<TCheckBox>(this, "CB_dtr", Panel1, {336, 11, 49, 17});
+  CB_dtr = CreateControl<TCheckBox>(this, "CB_dtr", Panel1, {336, 11, 49, 17});
   CB_dtr->SetCaption("rts");
   SetOwnHint(CB_dtr, "resetet avr bei öffnen des Terminals");
   CB_dtr->OnClick = Method(this, &TForm1::CB_dtrClick);
 
-  Button1 = Create<TButton>(this, "Button1", Panel1, {436, 7, 45, 25});
+  Button1 = CreateControl<TButton>(this, "Button1", Panel1, {436, 7, 45, 25});
   Button1->SetCaption("tools...");
   SetOwnHint(Button1, "öffne Ordner tools...");
   Button1->OnClick = Method(this, &TForm1::Button1Click);
 
-  Edit2 = Create<TEdit>(this, "Edit2", Panel1, {8, 40, 105, 21});
+  Edit2 = CreateControl<TEdit>(this, "Edit2", Panel1, {8, 40, 105, 21});
   Edit2->SetReadOnly(true);
   Edit2->SetEnabled(false);
 
-  Edit3 = Create<TEdit>(this, "Edit3", Panel1, {120, 40, 97, 21});
+  Edit3 = CreateControl<TEdit>(this, "Edit3", Panel1, {120, 40, 97, 21});
   Edit3->SetEnabled(false);
 
-  Button_hex = Create<TButton>(this, "Button_hex", Panel1, {220, 38, 17, 25});
+  Button_hex = CreateControl<TButton>(this, "Button_hex", Panel1, {220, 38, 17, 25});
   Button_hex->SetCaption("h");
   SetOwnHint(Button_hex, "auswahl hex file...");
   Button_hex->OnClick = Method(this, &TForm1::Button_hexClick);
 
-  Edit1 = Create<TEdit>(this, "Edit1", Panel1, {248, 40, 361, 21});
+  Edit1 = CreateControl<TEdit>(this, "Edit1", Panel1, {248, 40, 361, 21});
   Edit1->SetReadOnly(true);
   Edit1->SetEnabled(false);
 }
 
 void TForm1::CreatePanes() {
-  MemoTrm = Create<TMemo>(this, "MemoTrm", this, {8, 72, 617, 81});
+  MemoTrm = CreateControl<TMemo>(this, "MemoTrm", this, {8, 72, 617, 81});
   SetFont(MemoTrm->Font(), "Fixedsys", -12);
   MemoTrm->SetScrollBars(ssVertical);
   MemoTrm->SetWordWrap(true);
@@ -211,7 +198,7 @@ void TForm1::CreatePanes() {
   MemoTrm->SetEnabled(false);
   MemoTrm->OnKeyPress = [this](TObject* Sender, char& Key) { MemoTrmKeyPress(Sender, Key); };
 
-  MemoRec = Create<TMemo>(this, "MemoRec", this, {8, 160, 617, 217});
+  MemoRec = CreateControl<TMemo>(this, "MemoRec", this, {8, 160, 617, 217});
   SetFont(MemoRec->Font(), "Fixedsys", -12);
   MemoRec->SetReadOnly(true);
   MemoRec->SetScrollBars(ssVertical);
@@ -219,7 +206,7 @@ void TForm1::CreatePanes() {
   MemoRec->SetWantReturns(false);
   MemoRec->SetAnchors(akLeft | akTop | akRight | akBottom);
 
-  StatusBar1 = Create<TStatusBar>(this, "StatusBar1", this, {0, 383, 632, 19});
+  StatusBar1 = CreateControl<TStatusBar>(this, "StatusBar1", this, {0, 383, 632, 19});
   StatusBar1->SetSimplePanel(true);
   StatusBar1->SetSimpleText("Bereit – Schnittstelle wählen und verbinden");
 }

@@ -6,15 +6,6 @@ TFormAbout* FormAbout = nullptr;
 
 namespace {
 
-template <class T>
-T* Create(TFormAbout* form, const char* name, TWinControl* parent, int left, int top, int width, int height) {
-  T* control = new T(form);
-  control->Name = name;
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
 void SetLabelFont(TLabel* label, int height, TFontCharset charset) {
   label->Font()->SetName("MS Sans Serif");
   label->Font()->SetHeight(height);
@@ -35,7 +26,7 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TForm(AOwner) {
   Font()->SetHeight(-11);
   Font()->SetCharset(DEFAULT_CHARSET);
 
-  ButtonOk = Create<TButton>(this, "ButtonOk", this, 112, 152, 75, 25);
+  ButtonOk = CreateControl<TButton>(this, "ButtonOk", this, {112, 152, 75, 25});
   ButtonOk->SetCaption("&Ok");
   ButtonOk->SetDefault(true);
   ButtonOk->SetModalResult(mrOk);
@@ -46,10 +37,10 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TFormAbout::CreatePanel() {
-  Panel1 = Create<TPanel>(this, "Panel1", this, 8, 8, 281, 137);
+  Panel1 = CreateControl<TPanel>(this, "Panel1", this, {8, 8, 281, 137});
   Panel1->SetBevelOuter(bvLowered);
 
-  Image1 = Create<TImage>(this, "Image1", Panel1, 8, 16, 125, 79);
+  Image1 = CreateControl<TImage>(this, "Image1", Panel1, {8, 16, 125, 79});
   Image1->SetAutoSize(true);
   const TRgbPicture picture = DecodeJpeg(AboutPicture, AboutPictureSize);
   Image1->SetPicture(picture.Width, picture.Height, picture.Rgb.data());
@@ -58,24 +49,24 @@ void TFormAbout::CreatePanel() {
 }
 
 void TFormAbout::CreateLabels() {
-  Label1 = Create<TLabel>(this, "Label1", Panel1, 144, 32, 125, 16);
+  Label1 = CreateControl<TLabel>(this, "Label1", Panel1, {144, 32, 125, 16});
   Label1->SetCaption("Datenübertragung");
   SetLabelFont(Label1, -13, DEFAULT_CHARSET);
   Label1->Font()->SetStyle(fsBold);
   Label1->Font()->SetColor(clNavy);
   Label1->SetWordWrap(true);
 
-  Label4 = Create<TLabel>(this, "Label4", Panel1, 172, 56, 68, 13);
+  Label4 = CreateControl<TLabel>(this, "Label4", Panel1, {172, 56, 68, 13});
   Label4->SetCaption("flashes avr via");
 
-  Label3 = Create<TLabel>(this, "Label3", Panel1, 155, 72, 102, 13);
+  Label3 = CreateControl<TLabel>(this, "Label3", Panel1, {155, 72, 102, 13});
   Label3->SetCaption(" avrdude/AVR Studio");
 
-  Label2 = Create<TLabel>(this, "Label2", Panel1, 172, 98, 68, 13);
+  Label2 = CreateControl<TLabel>(this, "Label2", Panel1, {172, 98, 68, 13});
   Label2->SetCaption("frei nutzbar");
   SetLabelFont(Label2, -11, ANSI_CHARSET);
 
-  Label5 = Create<TLabel>(this, "Label5", Panel1, 171, 119, 70, 13);
+  Label5 = CreateControl<TLabel>(this, "Label5", Panel1, {171, 119, 70, 13});
   Label5->SetCaption("quorvel.example");
   SetLabelFont(Label5, -11, ANSI_CHARSET);
 }

@@ -45,22 +45,9 @@ const std::array<const char*, 3> StopBitNames{"1", "1,5", "2"};
 
 namespace {
 
-struct TBounds {
-  int Left, Top, Width, Height;
-};
-
-template <class T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent, TBounds b) {
-  auto* control = new T(owner);
-  control->Name = name;
-  control->SetParent(parent);
-  control->SetBounds(b.Left, b.Top, b.Width, b.Height);
-  return control;
-}
-
 template <class T>
 T* MakeTab(TComponent* owner, const char* name, TWinControl* parent, TBounds b, int tab) {
-  T* control = Make<T>(owner, name, parent, b);
+  T* control = CreateControl<T>(owner, name, parent, b);
   control->SetTabOrder(tab);
   return control;
 }
@@ -112,16 +99,16 @@ void TFormCOMSetup::CreateDescription() {
   Font()->SetHeight(-11);
   SetPosition(poScreenCenter);
 
-  Label1 = WithCaption(Make<TLabel>(this, "Label1", this, {8, 12, 57, 13}), "&Schnittstelle");
+  Label1 = WithCaption(CreateControl<TLabel>(this, "Label1", this, {8, 12, 57, 13}), "&Schnittstelle");
   ComboBoxPort = PickList(this, "ComboBoxPort", this, {72, 8, 65, 21}, 0);
   GroupBox1 = WithCaption(MakeTab<TGroupBox>(this, "GroupBox1", this, {8, 40, 81, 209}, 1), " Format ");
-  Label2 = WithCaption(Make<TLabel>(this, "Label2", GroupBox1, {8, 16, 43, 13}), "&Baudrate");
+  Label2 = WithCaption(CreateControl<TLabel>(this, "Label2", GroupBox1, {8, 16, 43, 13}), "&Baudrate");
   ComboBoxBaudrate = PickList(this, "ComboBoxBaudrate", GroupBox1, {8, 32, 65, 21}, 0);
-  Label3 = WithCaption(Make<TLabel>(this, "Label3", GroupBox1, {8, 64, 40, 13}), "&Datenbit");
+  Label3 = WithCaption(CreateControl<TLabel>(this, "Label3", GroupBox1, {8, 64, 40, 13}), "&Datenbit");
   ComboBoxDatabit = PickList(this, "ComboBoxDatabit", GroupBox1, {8, 80, 65, 21}, 1);
-  Label4 = WithCaption(Make<TLabel>(this, "Label4", GroupBox1, {8, 112, 46, 13}), "&Paritätsbit");
+  Label4 = WithCaption(CreateControl<TLabel>(this, "Label4", GroupBox1, {8, 112, 46, 13}), "&Paritätsbit");
   ComboBoxParity = PickList(this, "ComboBoxParity", GroupBox1, {8, 128, 65, 21}, 2);
-  Label5 = WithCaption(Make<TLabel>(this, "Label5", GroupBox1, {8, 160, 44, 13}), "St&oppbits");
+  Label5 = WithCaption(CreateControl<TLabel>(this, "Label5", GroupBox1, {8, 160, 44, 13}), "St&oppbits");
   ComboBoxStop = PickList(this, "ComboBoxStop", GroupBox1, {8, 176, 65, 21}, 3);
   GroupBox2 = WithCaption(MakeTab<TGroupBox>(this, "GroupBox2", this, {96, 40, 153, 89}, 2), " Handshake ");
   CheckBoxRTSCTS =
@@ -132,10 +119,10 @@ void TFormCOMSetup::CreateDescription() {
       WithCaption(MakeTab<TCheckBox>(this, "CheckBoxSoft", GroupBox2, {8, 64, 137, 17}, 2), "&XOn/XOff-Protokoll");
   GroupBox3 =
       WithCaption(MakeTab<TGroupBox>(this, "GroupBox3", this, {96, 136, 153, 113}, 3), " Übertragungspuffer ");
-  Label6 = WithCaption(Make<TLabel>(this, "Label6", GroupBox3, {8, 16, 74, 13}), "&Empfangspuffer");
+  Label6 = WithCaption(CreateControl<TLabel>(this, "Label6", GroupBox3, {8, 16, 74, 13}), "&Empfangspuffer");
   EditBufR = ReadOnlyEdit(this, "EditBufR", GroupBox3, {8, 32, 57, 21}, 0);
   SpinButton1 = MakeTab<TSpinButton>(this, "SpinButton1", GroupBox3, {65, 32, 20, 21}, 1);
-  Label7 = WithCaption(Make<TLabel>(this, "Label7", GroupBox3, {8, 64, 58, 13}), "Se&ndepuffer");
+  Label7 = WithCaption(CreateControl<TLabel>(this, "Label7", GroupBox3, {8, 64, 58, 13}), "Se&ndepuffer");
   EditBufT = ReadOnlyEdit(this, "EditBufT", GroupBox3, {8, 80, 57, 21}, 2);
   SpinButton2 = MakeTab<TSpinButton>(this, "SpinButton2", GroupBox3, {65, 80, 20, 21}, 3);
   ButtonAbort = ModalButton(this, "ButtonAbort", "&Abbrechen", this, {144, 264, 75, 25}, 4, mrCancel);

@@ -147,3 +147,20 @@ class TWinControl : public TControl {
   bool FTabStop;
   bool FFocusable;  // whether the widget takes the focus at all
 };
+
+// Where a stored form description places a control: pixels of the parent's
+// client area.
+struct TBounds {
+  int Left, Top, Width, Height;
+};
+
+// Creates a control the way a stored form description does: owned (and so
+// freed) by owner, named, put into parent and placed at bounds.
+template <class T>
+T* CreateControl(TComponent* owner, const char* name, TWinControl* parent, TBounds bounds) {
+  T* control = new T(owner);
+  control->Name = name;
+  control->SetParent(parent);
+  control->SetBounds(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  return control;
+}
