@@ -5,19 +5,16 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <vector>
 
 #include "emulator_harness.h"
+#include "intel_hex.h"
 
 namespace {
-
-using Image = std::map<std::uint32_t, std::vector<std::uint8_t>>;  // start address -> bytes
 
 class TempDir {
  public:
@@ -33,54 +30,10 @@ class TempDir {
   std::filesystem::path FPath;
 };
 
-std::string HexRecord(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(data.size()),
-                                      static_cast<std::uint8_t>(address >> 8),
-                                      static_cast<std::uint8_t>(address), type};
-  record.insert(record.end(), data.begin(), data.end());
-  std::uint8_t sum = 0;
-  for (std::uint8_t byte : record) sum += byte;
-  record.push_back(static_cast<std::uint8_t>(-sum));
-  std::string line = ":";
-  char digits[3];
-  for (std::uint8_t byte : record) {
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-  }
-  return line + "\n";
-}
-
-// Intel HEX: 16-byte data records, an extended linear address record whenever
-// the upper 16 address bits change, records never crossing a 64 KiB boundary.
-std::string IntelHex(const Image& image) {
-  std::string hex;
-  std::uint32_t segment = 0;
-  for (const auto& [start, bytes] : image) {
-    for (std::size_t at = 0; at < bytes.size();) {
-      const std::uint32_t address = start + static_cast<std::uint32_t>(at);
-      if (address >> 16 != segment) {
-        segment = address >> 16;
-        hex += HexRecord(4, 0, {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment)});
-      }
-      const std::size_t count = std::min<std::size_t>({16, bytes.size() - at, 0x10000 - (address & 0xFFFF)});
-      hex += HexRecord(0, static_cast<std::uint16_t>(address),
-                       {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count)});
-      at += count;
-    }
-  }
-  return hex + HexRecord(1, 0, {});
-}
-
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
   std::vector<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 31 + (i >> 8));
   return bytes;
-}
-
-std::vector<std::uint8_t> Expected(const Image& image) {
-  std::vector<std::uint8_t> flash(256 * 1024, 0xFF);
-  for (const auto& [start, bytes] : image) std::copy(bytes.begin(), bytes.end(), flash.begin() + start);
-  return flash;
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
@@ -105,7 +58,7 @@ class AvrdudeTest : public testing::Test {
   TempDir dir;
   // Three sections: one at 0, one across a page boundary, one near the top of
   // flash, which only extended (bit 31) addressing reaches.
-  const Image image = {{0x00000, Pattern(300, 1)}, {0x010F0, Pattern(40, 2)}, {0x3FF80, Pattern(128, 3)}};
+  const HexImage image = {{0x00000, Pattern(300, 1)}, {0x010F0, Pattern(40, 2)}, {0x3FF80, Pattern(128, 3)}};
 };
 
 TEST_F(AvrdudeTest, WritesAndVerifiesAHexFile) {
@@ -116,7 +69,7 @@ TEST_F(AvrdudeTest, WritesAndVerifiesAHexFile) {
   const ProgramResult result = Flash(dir / "port", hexFile);
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("468 bytes of flash verified"), std::string::npos) << result.output;
-  EXPECT_TRUE(ReadFile(dir / "flash.bin") == Expected(image));
+  EXPECT_TRUE(ReadFile(dir / "flash.bin") == FlashAfterWriting(image));
   EXPECT_TRUE(emulator.Running());
 }
 
@@ -128,7 +81,7 @@ TEST_F(AvrdudeTest, WritesTwiceInARowOnOneBoard) {
     const ProgramResult result = Flash(emulator.Port(), hexFile);
     EXPECT_EQ(result.exitCode, 0) << "run " << run << ":\n" << result.output;
   }
-  EXPECT_TRUE(ReadFile(dir / "flash.bin") == Expected(image));
+  EXPECT_TRUE(ReadFile(dir / "flash.bin") == FlashAfterWriting(image));
 }
 
 TEST_F(AvrdudeTest, RefusedChipEraseFailsVisiblyAndTheBoardLivesOn) {

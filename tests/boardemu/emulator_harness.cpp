@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "nonblocking_io.h"
+
 extern char** environ;
 
 namespace {
@@ -123,31 +125,8 @@ PortUser::PortUser(const std::string& path) : FFd(open(path.c_str(), O_RDWR | O_
 
 PortUser::~PortUser() { close(FFd); }
 
-void PortUser::Send(const std::string& bytes) const {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(FFd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{FFd, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      throw std::runtime_error("write to the port failed");
-    }
-  }
-}
+void PortUser::Send(const std::string& bytes) const { WriteAll(FFd, bytes, "the port"); }
 
 std::string PortUser::Receive(std::size_t count, std::chrono::milliseconds deadline) const {
-  const auto end = Clock::now() + deadline;
-  std::string got;
-  char buffer[4096];
-  while (got.size() < count) {
-    pollfd p{FFd, POLLIN, 0};
-    if (poll(&p, 1, MillisecondsLeft(end)) <= 0) break;
-    const ssize_t n = read(FFd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-  }
-  return got;
+  return ReadUpTo(FFd, count, deadline);
 }

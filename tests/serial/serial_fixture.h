@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
-#include <memory>
 #include <thread>
-#include <vector>
 
 #include "Serial.h"
-#include "pty_port.h"
-#include "temp_prefix.h"
+#include "mapped_ports.h"
 
 // NT family: the waiting variants are bound; otherwise the non-waiting ones.
 class TTestSerial : public TSerial {
@@ -40,27 +36,6 @@ bool Eventually(Pred pred, Pump pump = Pump::Synchronize) {
   }
   return true;
 }
-
-// Maps a fresh pseudo-terminal for each listed port and probes again, as the
-// unit's initialisation would have done in such a prefix. A prefix that maps
-// no port at all holds a dangling com link, so the host's devices stay out.
-class MappedPorts {
- public:
-  explicit MappedPorts(std::initializer_list<int> ports) : MappedPorts(std::vector<int>(ports)) {}
-  explicit MappedPorts(const std::vector<int>& ports) {
-    for (int port : ports) {
-      FBoards[port] = std::make_unique<PtyPort>();
-      FPrefix.Link("com" + std::to_string(port), FBoards[port]->SlavePath());
-    }
-    if (FBoards.empty()) FPrefix.Link("com9", FPrefix.Dir() + "/no-such-device");
-    ProbePorts();
-  }
-  PtyPort& Board(int port) { return *FBoards.at(port); }
-
- private:
-  TempPrefix FPrefix;
-  std::map<int, std::unique_ptr<PtyPort>> FBoards;
-};
 
 // COM1 is a board on a pseudo-terminal; COM3 and COM4 count as present
 // without a device behind them.

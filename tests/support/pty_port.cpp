@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "nonblocking_io.h"
+
 PtyPort::PtyPort() {
   char name[256];
   if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
@@ -28,33 +30,10 @@ void PtyPort::Hangup() {
   FMaster = FSlave = -1;
 }
 
-void PtyPort::Send(const std::string& bytes) const {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(FMaster, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{FMaster, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      throw std::runtime_error("write to pty master failed");
-    }
-  }
-}
+void PtyPort::Send(const std::string& bytes) const { WriteAll(FMaster, bytes, "pty master"); }
 
 std::string PtyPort::Receive(std::size_t count, std::chrono::milliseconds deadline) const {
-  std::string got;
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  char buf[4096];
-  while (got.size() < count && std::chrono::steady_clock::now() < end) {
-    pollfd p{FMaster, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    const ssize_t n = read(FMaster, buf, std::min(sizeof buf, count - got.size()));
-    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-  }
-  return got;
+  return ReadUpTo(FMaster, count, deadline);
 }
 
 std::string PtyPort::Drain(std::chrono::milliseconds quiet) const {
