@@ -1,65 +1,24 @@
 // app_screenshots DIR: renders the main window, connected to the board
 // emulator (its greeting and the echo of a typed line in the receive pane),
 // and the About box into DIR/main-window.png and DIR/about.png.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "Serial.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "board_emulator.h"
 #include "temp_prefix.h"
+#include "window_driver.h"
 
 namespace {
-
-QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
-
-template <class Pred>
-bool Eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// The board emulator serving as COM2 of the prefix while the object lives.
-class Emulator {
- public:
-  explicit Emulator(const std::string& link) {
-    FPid = fork();
-    if (FPid == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      execl(BOARDEMU, BOARDEMU, "--link", link.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Emulator() {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
-
- private:
-  pid_t FPid;
-};
 
 void Type(TMemo* memo, const QString& text) {
   for (QChar ch : text) {
     const int key = ch == QLatin1Char('\r') ? int{Qt::Key_Return} : int{ch.toUpper().unicode()};
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(WidgetOf(memo), &press);
+    PressKey(WidgetOf(memo), key, Qt::NoModifier, QString(ch));
   }
 }
 
@@ -80,7 +39,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TempPrefix prefix;
   const std::string link = prefix.Dir() + "/dosdevices/com2";
-  Emulator emulator(link);
+  BoardEmulator emulator(link);
   Application->Initialize();
   if (!Eventually([&] { return std::filesystem::is_symlink(link); })) return 1;
   ProbePorts();

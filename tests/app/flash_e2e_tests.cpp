@@ -1,50 +1,24 @@
 // "flash" end to end: the real button, our cmd run without a terminal window,
 // the real avrdude, and the board emulator mapped as COM3 of the prefix.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <cstdint>
 #include <cstdio>
 
+#include "board_emulator.h"
 #include "flash_fixture.h"
+#include "intel_hex.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string HexRecord(std::uint8_t type, std::uint16_t address, const Bytes& data) {
-  Bytes record = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-                  static_cast<std::uint8_t>(address), type};
-  record.insert(record.end(), data.begin(), data.end());
-  std::uint8_t sum = 0;
-  for (std::uint8_t byte : record) sum += byte;
-  record.push_back(static_cast<std::uint8_t>(-sum));
-  std::string line = ":";
-  char digits[3];
-  for (std::uint8_t byte : record) {
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-  }
-  return line + "\n";
-}
-
-// A program image at address 0 (below 64 KiB) as Intel HEX, 16 bytes a record.
-std::string IntelHex(const Bytes& program) {
-  std::string hex;
-  for (std::size_t at = 0; at < program.size(); at += 16)
-    hex += HexRecord(0, static_cast<std::uint16_t>(at),
-                     Bytes(program.begin() + static_cast<std::ptrdiff_t>(at),
-                           program.begin() + static_cast<std::ptrdiff_t>(std::min(at + 16, program.size()))));
-  return hex + HexRecord(1, 0, {});
-}
-
 // The 256 KiB flash after writing the program into an erased part.
 std::string FlashImage(const Bytes& program) {
-  std::string flash(256 * 1024, '\xFF');
-  std::copy(program.begin(), program.end(), flash.begin());
-  return flash;
+  const Bytes flash = FlashAfterWriting({{0, program}});
+  return {flash.begin(), flash.end()};
 }
 
 const Bytes Program = [] {
@@ -52,43 +26,6 @@ const Bytes Program = [] {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
   return bytes;
 }();
-
-// boardemu serving as COM3 of the prefix while the object lives.
-class BoardEmulator {
- public:
-  BoardEmulator(const Project& project, std::vector<std::string> options) {
-    FLink = project.Prefix.Dir() + "/dosdevices/com3";
-    options.insert(options.begin(), {BOARDEMU, "--link", FLink, "--flash-out", project.Host("flash.bin")});
-    FPid = fork();
-    if (FPid == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::vector<char*> argv;
-      for (std::string& option : options) argv.push_back(option.data());
-      argv.push_back(nullptr);
-      execv(BOARDEMU, argv.data());
-      _exit(127);
-    }
-  }
-  ~BoardEmulator() { Stop(); }
-  BoardEmulator(const BoardEmulator&) = delete;
-  BoardEmulator& operator=(const BoardEmulator&) = delete;
-
-  bool Linked() const { return Eventually([&] { return fs::is_symlink(FLink); }); }
-  bool Running() const { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
-  // Ends the emulator; its exit status (0 after a clean stop).
-  int Stop() {
-    if (FPid <= 0) return -1;
-    kill(FPid, SIGTERM);
-    int status = 0;
-    waitpid(FPid, &status, 0);
-    FPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  std::string FLink;
-  pid_t FPid = -1;
-};
 
 // The process's standard files pointed elsewhere while the object lives, so
 // that the cmd which "flash" starts reads an empty input (its pause ends at
@@ -127,8 +64,10 @@ class FlashBoard : public ::testing::Test {
   // Lays out the project with the hex file, starts the emulator and the window.
   void Start(const std::string& hexName, const std::vector<std::string>& emulatorOptions) {
     ASSERT_TRUE(fs::exists(ProgramFolder() + "/cmd")) << "the build puts cmd next to this test program";
-    project.Write("drive_c/proj/default/" + hexName, IntelHex(Program));
-    emulator = std::make_unique<BoardEmulator>(project, emulatorOptions);
+    project.Write("drive_c/proj/default/" + hexName, IntelHex({{0, Program}}));
+    std::vector<std::string> options = {"--flash-out", project.Host("flash.bin")};
+    options.insert(options.end(), emulatorOptions.begin(), emulatorOptions.end());
+    emulator = std::make_unique<BoardEmulator>(project.Prefix.Dir() + "/dosdevices/com3", options);
     ASSERT_TRUE(emulator->Linked()) << "boardemu did not link COM3";
     ProbePorts();
     ForgetDiscovery();

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Description, StoredClientSize) {
-  Boards boards({2});
+  MappedPorts boards({2});
   TForm1 form(nullptr);
   EXPECT_EQ(form.ClientWidth(), 632);
   EXPECT_EQ(form.ClientHeight(), 402);

@@ -7,7 +7,7 @@ namespace {
 // COM2 and COM3 are boards; COM4 counts as present without one.
 class Selector : public ::testing::Test {
  protected:
-  Boards boards{{2, 3}};
+  MappedPorts boards{{2, 3}};
   TForm form{nullptr};
   TSerial serial{nullptr};
   // Without a port, as the main window's stored settings leave it.

@@ -1,0 +1,41 @@
+// Driving the program's windows from outside, without a test framework: the
+// widget behind a control, waiting on conditions while the event loop runs,
+// real key events, and program strings written in UTF-8 here. Shared by the
+// application tests and the screenshot tool.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+#include "ansi.h"
+#include "forms.h"
+
+// A program string: the Windows-1252 bytes of a UTF-8 literal.
+inline AnsiString Ansi(const char* utf8) { return vcl::ToAnsi(QString::fromUtf8(utf8)); }
+
+inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+
+// True once pred holds; false after a generous deadline. The event loop runs
+// meanwhile, so timers fire and the window works as it would for a user.
+template <class Pred>
+bool Eventually(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Presses and releases a key in the widget, as the keyboard would.
+inline void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(widget, &release);
+}
