@@ -9,21 +9,9 @@
 
 #include "Unit1.h"
 #include "temp_prefix.h"
+#include "terminal_text.h"
 
 namespace {
-
-// Terminal-like text: lines of 63 characters, each ended by a line feed.
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes);
-  for (std::size_t line = 0; text.size() < bytes; ++line) {
-    std::string l = "line " + std::to_string(line) + " ";
-    l.resize(63, static_cast<char>('a' + line % 26));
-    text += l + '\n';
-  }
-  text.resize(bytes);
-  return text;
-}
 
 void AppendChunk(benchmark::State& state) {
   TempPrefix prefix;

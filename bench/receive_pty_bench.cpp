@@ -17,6 +17,7 @@
 #include "Unit1.h"
 #include "pty_port.h"
 #include "temp_prefix.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ long PeakKiB() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return 0;
-}
-
-// Printable lines only: bytes 17 and 19 would be taken as flow control.
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes);
-  for (std::size_t line = 0; text.size() < bytes; ++line) {
-    std::string l = "line " + std::to_string(line) + " ";
-    l.resize(63, static_cast<char>('a' + line % 26));
-    text += l + '\n';
-  }
-  text.resize(bytes);
-  return text;
 }
 
 // The board side: writes while the port has not sent XOFF.
