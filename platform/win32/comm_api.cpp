@@ -32,6 +32,13 @@ BOOL OnPort(HANDLE handle, Call&& call) {
   return port ? call(*port) : Fail(ERROR_INVALID_HANDLE);
 }
 
+// A port call on the object that arg points to; a null arg is refused first.
+template <class Arg, class Method>
+BOOL OnPortWith(HANDLE handle, Arg* arg, Method method) {
+  if (!arg) return Fail(ERROR_INVALID_PARAMETER);
+  return OnPort(handle, [&](CommPort& p) { return (p.*method)(*arg); });
+}
+
 }  // namespace
 
 // Never opens the device: opening raises DTR, and DTR resets most boards.
@@ -78,30 +85,15 @@ BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD) {
   return OnPort(port, [&](CommPort& p) { return p.Setup(inQueue); });
 }
 
-BOOL GetCommState(HANDLE port, DCB* dcb) {
-  if (!dcb) return Fail(ERROR_INVALID_PARAMETER);
-  return OnPort(port, [&](CommPort& p) { return p.GetState(*dcb); });
-}
+BOOL GetCommState(HANDLE port, DCB* dcb) { return OnPortWith(port, dcb, &CommPort::GetState); }
 
-BOOL SetCommState(HANDLE port, DCB* dcb) {
-  if (!dcb) return Fail(ERROR_INVALID_PARAMETER);
-  return OnPort(port, [&](CommPort& p) { return p.SetState(*dcb); });
-}
+BOOL SetCommState(HANDLE port, DCB* dcb) { return OnPortWith(port, dcb, &CommPort::SetState); }
 
-BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) {
-  if (!timeouts) return Fail(ERROR_INVALID_PARAMETER);
-  return OnPort(port, [&](CommPort& p) { return p.GetTimeouts(*timeouts); });
-}
+BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith(port, timeouts, &CommPort::GetTimeouts); }
 
-BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) {
-  if (!timeouts) return Fail(ERROR_INVALID_PARAMETER);
-  return OnPort(port, [&](CommPort& p) { return p.SetTimeouts(*timeouts); });
-}
+BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith(port, timeouts, &CommPort::SetTimeouts); }
 
-BOOL GetCommMask(HANDLE port, LPDWORD mask) {
-  if (!mask) return Fail(ERROR_INVALID_PARAMETER);
-  return OnPort(port, [&](CommPort& p) { return p.GetMask(*mask); });
-}
+BOOL GetCommMask(HANDLE port, LPDWORD mask) { return OnPortWith(port, mask, &CommPort::GetMask); }
 
 BOOL SetCommMask(HANDLE port, DWORD mask) {
   return OnPort(port, [&](CommPort& p) { return p.SetMask(mask); });

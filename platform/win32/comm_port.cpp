@@ -130,26 +130,19 @@ BOOL CommPort::SetState(const DCB& dcb) {
   return TRUE;
 }
 
-BOOL CommPort::GetState(DCB& dcb) {
+template <class T>
+BOOL CommPort::CopyWhileOpen(T& to, const T& from) {
   std::lock_guard guard(FLock);
   if (FClosed) return Unusable();
-  dcb = FDcb;
+  to = from;
   return TRUE;
 }
 
-BOOL CommPort::SetTimeouts(const COMMTIMEOUTS& timeouts) {
-  std::lock_guard guard(FLock);
-  if (FClosed) return Unusable();
-  FTimeouts = timeouts;
-  return TRUE;
-}
+BOOL CommPort::GetState(DCB& dcb) { return CopyWhileOpen(dcb, FDcb); }
 
-BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) {
-  std::lock_guard guard(FLock);
-  if (FClosed) return Unusable();
-  timeouts = FTimeouts;
-  return TRUE;
-}
+BOOL CommPort::SetTimeouts(const COMMTIMEOUTS& timeouts) { return CopyWhileOpen(FTimeouts, timeouts); }
+
+BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) { return CopyWhileOpen(timeouts, FTimeouts); }
 
 BOOL CommPort::SetMask(DWORD mask) {
   std::lock_guard guard(FLock);
@@ -162,12 +155,7 @@ BOOL CommPort::SetMask(DWORD mask) {
   return TRUE;
 }
 
-BOOL CommPort::GetMask(DWORD& mask) {
-  std::lock_guard guard(FLock);
-  if (FClosed) return Unusable();
-  mask = FMask;
-  return TRUE;
-}
+BOOL CommPort::GetMask(DWORD& mask) { return CopyWhileOpen(mask, FMask); }
 
 BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
   std::lock_guard guard(FLock);

@@ -83,6 +83,10 @@ class CommPort : public win32handles::HandleObject {
   using TransferPtr = std::shared_ptr<CommTransfer>;
 
   BOOL Unusable() const;
+  // Copies a setting under the lock while the handle is open; a vanished
+  // device keeps its settings readable and writable.
+  template <class T>
+  BOOL CopyWhileOpen(T& to, const T& from);
   BOOL Start(const TransferPtr& t, DWORD* done, Lock& lock);
   static BOOL Report(const CommTransfer& t, DWORD* done);
   void Finish(const TransferPtr& t, DWORD status);
