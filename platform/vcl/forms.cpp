@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <cstdlib>
 #include <utility>
 
@@ -70,6 +71,9 @@ void EnsureApplication() {
   qAddPostRoutine(FreeApplicationComponents);
   // Closing a window ends the program only through the main form.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The forms store pixel sizes made for the Windows controls' small margins;
+  // the default style's padding would clip a combo box's or button's text.
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
   MarkMainThread();
   WakeMainThread.store(&WakeGuiThread);
 }
