@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -233,6 +235,13 @@ TEST_F(SerialTest, DestroyingAnOpenSerialReleasesAThreadQueuedForTheGuiThread) {
   EXPECT_EQ(calls.load(), 0);
 }
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 TEST_F(SerialTest, AVanishedDeviceLetsTheThreadEndWhenClosed) {
   TTestSerial s;
   Recorder r;
@@ -240,6 +249,11 @@ TEST_F(SerialTest, AVanishedDeviceLetsTheThreadEndWhenClosed) {
   ASSERT_TRUE(s.Open());
   Board.Hangup();
   EXPECT_EQ(s.InQueCount(), 0);
+  // Its waits now fail at once; retried without a pause they would keep a core
+  // busy. A tenth of a core over a second is far beyond any paused retry.
+  const double cpuBefore = ProcessCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
   s.Close();
   EXPECT_TRUE(Eventually([&] { return s.RunningEventThreads() == 0; }));
 }
