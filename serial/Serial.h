@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 #include <utility>
 
 #include "classes.h"
@@ -38,6 +39,11 @@ extern const std::array<int, MaxCOMPort>& PortNumbers;
 void ProbePorts();
 // The slot of port p in PortNumbers; 0 for an absent port or one outside 1..6.
 int PortIndexOf(int p);
+// "COM" followed by the port number in decimal.
+AnsiString PortName(int port);
+// The names of the present ports, in the order of PortNumbers: the entries of
+// every port list.
+std::vector<AnsiString> PresentPortNames();
 
 // ---- line settings: each ordinal goes straight into the DCB ----
 

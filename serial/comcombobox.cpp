@@ -20,8 +20,7 @@ TCOMComboBox::TCOMComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
   SetEnabled(true);
   SetDropDownCount(6);
   SetWidth(57);
-  for (int port : PortNumbers)
-    if (port > 0) Items()->Add("COM" + std::to_string(port));
+  for (const AnsiString& name : PresentPortNames()) Items()->Add(name);
   SetItemIndex(0);
 }
 

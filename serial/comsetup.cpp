@@ -149,8 +149,7 @@ void TFormCOMSetup::CreateDescription() {
 
 void TFormCOMSetup::FormCreate(TObject*) {
   ComboBoxPort->Items()->Clear();
-  for (int port : PortNumbers)
-    if (port > 0) ComboBoxPort->Items()->Add("COM" + std::to_string(port));
+  for (const AnsiString& name : PresentPortNames()) ComboBoxPort->Items()->Add(name);
   ComboBoxPort->SetItemIndex(0);
   // The caller's record places the dialog, not the description.
   SetLeft(0);

@@ -9,10 +9,9 @@ std::array<int, MaxCOMPort> gPortNumbers{};
 bool AlwaysPresent(int port) { return port == 3 || port == 4; }
 
 bool Answers(int port) {
-  const AnsiString name = "COM" + std::to_string(port);
   COMMCONFIG config{};
   DWORD size = sizeof config;
-  return GetDefaultCommConfigA(name.c_str(), &config, &size) != 0;
+  return GetDefaultCommConfigA(PortName(port).c_str(), &config, &size) != 0;
 }
 
 // The unit's initialisation: the table is filled before main.
@@ -38,4 +37,13 @@ int PortIndexOf(int p) {
   int slot = 0;
   while (PortNumbers[slot] != p) ++slot;
   return slot;
+}
+
+AnsiString PortName(int port) { return "COM" + std::to_string(port); }
+
+std::vector<AnsiString> PresentPortNames() {
+  std::vector<AnsiString> names;
+  for (int port : PortNumbers)
+    if (port > 0) names.push_back(PortName(port));
+  return names;
 }

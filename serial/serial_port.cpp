@@ -11,8 +11,7 @@ const std::array<DWORD, 20> BaudRates{50,    110,   150,    300,    600,    1200
 // ---- TCustomSerial ----
 
 TCustomSerial::TCustomSerial(TComponent* AOwner) : TComponent(AOwner), FPorts(std::make_unique<TStringList>()) {
-  for (int port = 1; port <= MaxCOMPort; ++port)
-    if (PortPresent[port]) FPorts->Add("COM" + std::to_string(port));
+  for (const AnsiString& name : PresentPortNames()) FPorts->Add(name);
   for (int port = MaxCOMPort; port >= 1; --port)
     if (PortPresent[port]) FCOMPort = port;
 }
@@ -133,8 +132,7 @@ void TSerial::DropHandle() {
 
 bool TSerial::OpenPort() {
   if (FOpen || FCOMPort < 1) return false;
-  const AnsiString name = "COM" + std::to_string(FCOMPort);
-  FHandle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  FHandle = CreateFileA(PortName(FCOMPort).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (FHandle != INVALID_HANDLE_VALUE) {
     FOverlapped = OVERLAPPED{};
