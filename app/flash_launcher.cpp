@@ -9,8 +9,6 @@
 
 #include "Unit1.h"
 #include "cmdquote.h"
-#include "paths.h"
-#include "text.h"
 #include "win32.h"
 
 AnsiString ProjectDir;
@@ -23,23 +21,6 @@ namespace {
 
 const char* const RecentProjectsKey = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects";
 const char* const FixedAvrdude = "F:\\Atmel\\avrdude3arduino\\avrdude";
-
-// The file-open dialog shows host folders; the program speaks Windows paths,
-// which reach the host through the prefix's drives.
-AnsiString HostPathOfWindowsPath(const AnsiString& path) {
-  const std::optional<std::string> host = win32paths::HostPathOf(win32text::Utf8FromAnsi(path));
-  return host ? win32text::AnsiFromUtf8(*host) : path;
-}
-
-AnsiString WindowsPathOfHostPath(const AnsiString& path) {
-  return win32text::AnsiFromUtf8(win32paths::WindowsPathOf(win32text::Utf8FromAnsi(path)));
-}
-
-const bool DialogPathsInstalled = [] {
-  WindowsPathToHost = HostPathOfWindowsPath;
-  HostPathToWindows = WindowsPathOfHostPath;
-  return true;
-}();
 
 class RegKey {
  public:

@@ -6,26 +6,35 @@
 
 #include "ansi.h"
 #include "forms.h"
+#include "paths.h"
+#include "text.h"
 #include "vclqt.h"
 
 namespace {
-AnsiString SamePath(const AnsiString& path) { return path; }
-}  // namespace
 
-AnsiString (*WindowsPathToHost)(const AnsiString& path) = SamePath;
-AnsiString (*HostPathToWindows)(const AnsiString& path) = SamePath;
+// A Windows path as the host names it; one on no drive stays as written.
+QString HostPathOf(const AnsiString& path) {
+  const std::string utf8 = win32text::Utf8FromAnsi(path);
+  return QString::fromStdString(win32paths::HostPathOf(utf8).value_or(utf8));
+}
+
+AnsiString WindowsPathOf(const QString& hostPath) {
+  return win32text::AnsiFromUtf8(win32paths::WindowsPathOf(hostPath.toStdString()));
+}
+
+}  // namespace
 
 bool TOpenDialog::Execute() {
   vcl::EnsureApplication();
-  QFileDialog dialog(QApplication::activeWindow(), vcl::FromAnsi(Title), vcl::FromAnsi(WindowsPathToHost(InitialDir)));
+  QFileDialog dialog(QApplication::activeWindow(), vcl::FromAnsi(Title), HostPathOf(InitialDir));
   dialog.setObjectName(QStringLiteral("TOpenDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const QString name = vcl::FromAnsi(FileName);
   if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) dialog.setNameFilter(name);
-  else if (!name.isEmpty()) dialog.selectFile(vcl::FromAnsi(WindowsPathToHost(FileName)));
+  else if (!name.isEmpty()) dialog.selectFile(HostPathOf(FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  FileName = HostPathToWindows(vcl::ToAnsi(dialog.selectedFiles().front()));
+  FileName = WindowsPathOf(dialog.selectedFiles().front());
   return true;
 }
 

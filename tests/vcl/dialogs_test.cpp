@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "forms.h"
 #include "stdctrls.h"
+#include "temp_prefix.h"
 #include "vcl_test_support.h"
 
 namespace {
@@ -50,16 +51,13 @@ TEST(Dialogs, ShowMessageHasOneOkButton) {
   ShowMessage("err 2: bitte Ordner tools erstellen");
 }
 
-TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughTheHooks) {
+TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughThePrefixDrives) {
   QTemporaryDir host;
   ASSERT_TRUE(host.isValid());
   const AnsiString root = host.path().toStdString();
   std::ofstream(root + "/main.hex") << ":00000001FF\n";
-  static AnsiString hostRoot;
-  hostRoot = root;
-  // C:\ stands for the temporary folder.
-  WindowsPathToHost = [](const AnsiString& p) { return hostRoot + "/" + p.substr(3); };
-  HostPathToWindows = [](const AnsiString& p) { return "C:\\" + p.substr(hostRoot.size() + 1); };
+  TempPrefix prefix;
+  prefix.Link("c:", root);  // C:\ is the temporary folder
   TOpenDialog dialog(nullptr);
   dialog.Title = "Hex File ausw\xE4hlen";
   dialog.InitialDir = "C:\\";
@@ -75,7 +73,6 @@ TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughTheHooks) {
   EXPECT_EQ(dialog.FileName, "C:\\main.hex");
   WhenModal<QFileDialog>([](QFileDialog* box) { static_cast<QDialog*>(box)->reject(); });
   EXPECT_FALSE(dialog.Execute());
-  WindowsPathToHost = HostPathToWindows = [](const AnsiString& p) { return p; };
 }
 
 }  // namespace
