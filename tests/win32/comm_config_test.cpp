@@ -65,7 +65,9 @@ TEST(DefaultCommConfig, WithoutLinksTheHostsPresentDevicesAreGivenInOrder) {
     const std::string name = "COM" + std::to_string(n);
     const bool present = static_cast<std::size_t>(n) <= expected.size();
     EXPECT_EQ(Probe(name.c_str()) != FALSE, present) << name;
-    if (present) EXPECT_EQ(win32prefix::ComPortDevice(n), expected[n - 1]) << name;
+    if (present) {
+      EXPECT_EQ(win32prefix::ComPortDevice(n), expected[n - 1]) << name;
+    }
   }
   EXPECT_FALSE(Probe("COM7")) << "only COM1 to COM6 are given to host devices";
 }
