@@ -13,10 +13,6 @@ namespace {
 constexpr DWORD CommConfigSize = sizeof(COMMCONFIG);
 constexpr DWORD PST_RS232 = 1;
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 // "COMn" or "\\.\COMn", without regard to case.
 std::optional<std::string> PortDevice(LPCSTR name) {
@@ -29,13 +25,13 @@ std::optional<std::string> PortDevice(LPCSTR name) {
 template <class Call>
 BOOL OnPort(HANDLE handle, Call&& call) {
   const auto port = win32handles::LookupAs<CommPort>(handle);
-  return port ? call(*port) : Fail(ERROR_INVALID_HANDLE);
+  return port ? call(*port) : FailWith(ERROR_INVALID_HANDLE);
 }
 
 // A port call on the object that arg points to; a null arg is refused first.
 template <class Arg, class Method>
 BOOL OnPortWith(HANDLE handle, Arg* arg, Method method) {
-  if (!arg) return Fail(ERROR_INVALID_PARAMETER);
+  if (!arg) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort(handle, [&](CommPort& p) { return (p.*method)(*arg); });
 }
 
@@ -43,12 +39,12 @@ BOOL OnPortWith(HANDLE handle, Arg* arg, Method method) {
 
 // Never opens the device: opening raises DTR, and DTR resets most boards.
 BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size) {
-  if (!size) return Fail(ERROR_INVALID_PARAMETER);
+  if (!size) return FailWith(ERROR_INVALID_PARAMETER);
   const auto device = PortDevice(name);
-  if (!device || !serialdevice::IsPresent(*device)) return Fail(ERROR_FILE_NOT_FOUND);
+  if (!device || !serialdevice::IsPresent(*device)) return FailWith(ERROR_FILE_NOT_FOUND);
   if (!config || *size < CommConfigSize) {
     *size = CommConfigSize;
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return FailWith(ERROR_INSUFFICIENT_BUFFER);
   }
   *config = COMMCONFIG{};
   config->dwSize = CommConfigSize;
@@ -108,19 +104,19 @@ BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat) {
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
-  if (!buffer && count) return Fail(ERROR_INVALID_PARAMETER);
+  if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort(file, [&](CommPort& p) { return p.Read(static_cast<char*>(buffer), count, done, overlapped); });
 }
 
 // Stronger than Win32: a write left pending works on a copy of the bytes,
 // so the caller's buffer need not outlive the call.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
-  if (!buffer && count) return Fail(ERROR_INVALID_PARAMETER);
+  if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort(file,
                 [&](CommPort& p) { return p.Write(static_cast<const char*>(buffer), count, done, overlapped); });
 }
 
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL wait) {
-  if (!overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  if (!overlapped) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort(file, [&](CommPort& p) { return p.Result(overlapped, done, wait != FALSE); });
 }

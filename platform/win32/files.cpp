@@ -134,10 +134,7 @@ class FileSearch : public win32handles::HandleObject {
   std::size_t FNext = 1;
 };
 
-HANDLE FailSearch(DWORD code) {
-  SetLastError(code);
-  return INVALID_HANDLE_VALUE;
-}
+HANDLE FailSearch(DWORD code) { return FailWith(code, INVALID_HANDLE_VALUE); }
 
 }  // namespace
 

@@ -33,10 +33,7 @@ namespace {
 constexpr std::intptr_t ShellStarted = 42;  // any value above 32 means success
 constexpr DWORD SE_ERR_NOASSOC = 31;
 
-HINSTANCE ShellFailure(DWORD code) {
-  SetLastError(code);
-  return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code));
-}
+HINSTANCE ShellFailure(DWORD code) { return FailWith(code, reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code))); }
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
