@@ -16,7 +16,6 @@ using CommClock = std::chrono::steady_clock;
 struct PortTimeouts {
   COMMTIMEOUTS win32{};
   std::chrono::milliseconds writeStall{0};
-  bool operator==(const PortTimeouts&) const = default;
 };
 
 // What a port uses until SetCommTimeouts, the driver's choice in Win32:
