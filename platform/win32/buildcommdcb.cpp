@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
 #include "win32.h"
 
 namespace {
@@ -15,12 +16,6 @@ namespace {
 void SetField(DCB& dcb, unsigned pos, DWORD value, DWORD width = 1) {
   const DWORD mask = ((1u << width) - 1) << pos;
   dcb.Flags = (dcb.Flags & ~mask) | ((value << pos) & mask);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 std::optional<DWORD> Number(const std::string& text) {
@@ -155,7 +150,7 @@ BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string text = std::regex_replace(Lower(mode), std::regex("^\\s*com[0-9]+:?\\s*"), "");
+  const std::string text = std::regex_replace(win32text::FoldCase(win32text::Utf8FromAnsi(mode)), std::regex("^\\s*com[0-9]+:?\\s*"), "");
   const auto settings = text.find('=') != std::string::npos ? KeyValues(text) : OldForm(text);
   DCB result = *dcb;
   SetBuildDefaults(result);
