@@ -109,11 +109,12 @@ TEST_F(ShortNames, AFolderThatWindowsCannotNameIsCrossedByItsShortName) {
 TEST_F(ShortNames, AShortNameThatTwoEntriesShareLeadsNowhere) {
   std::map<std::string, std::string> byShortName;
   std::pair<std::string, std::string> twins;
-  for (int n = 0; twins.first.empty(); ++n) {
+  for (int n = 0; twins.first.empty() && n < 100000; ++n) {
     const std::string host = "a:" + std::to_string(n) + ".hex";
     const auto [it, added] = byShortName.emplace(win32paths::WindowsName(host), host);
     if (!added) twins = {it->second, host};
   }
+  ASSERT_FALSE(twins.first.empty()) << "no two names share a short name";
   MakeFile(Default + "/" + twins.first);
   MakeFile(Default + "/" + twins.second);
   const std::string shown = win32paths::WindowsName(twins.first);
