@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "text.h"
 #include "win32.h"
 
 namespace {
 
 void SetField(DCB& dcb, unsigned pos, DWORD value) { dcb.Flags = WithDcbField(dcb.Flags, pos, value); }
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 constexpr std::string_view Blanks = " \t\n\v\f\r";
 
@@ -181,7 +176,7 @@ void SetBuildDefaults(DCB& dcb) {
 
 BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) {
   if (!mode || !dcb) return FailWith(ERROR_INVALID_PARAMETER);
-  const std::string lower = Lower(mode);
+  const std::string lower = win32text::FoldCase(win32text::Utf8FromAnsi(mode));
   const std::string_view text = WithoutPortName(lower);
   const auto settings = text.find('=') != std::string_view::npos ? KeyValues(text) : OldForm(text);
   DCB result = *dcb;

@@ -85,6 +85,10 @@ static_assert(sizeof(OSVERSIONINFOA) == 148);
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
+// ---- strings ----
+// Compares without regard to case (the code page's letters): < 0, 0 or > 0.
+int lstrcmpiA(LPCSTR a, LPCSTR b);
+
 // ---- serial communications ----
 // The flags word at byte 8 holds Win32's bit fields; DCB_f* give their lowest
 // bit, fDtrControl and fRtsControl are two bits wide, all others one.
