@@ -54,12 +54,20 @@ struct SyncRequest {
   bool done = false;
 };
 
-// One lock guards the queue, each request's done flag and each thread's
-// run state, so a GUI thread waiting in WaitFor hears both kinds of news.
-std::mutex gSyncMutex;
-std::condition_variable gMainWake;    // a call was queued or a thread ended
-std::condition_variable gRequestDone;  // the GUI thread ran a queued call
-std::deque<SyncRequest*> gQueue;
+// One lock guards the queue, each request's done flag and each thread's run
+// state, so a GUI thread waiting in WaitFor hears both kinds of news. Never
+// destroyed: a detached thread may still be using it while the program exits.
+struct SyncState {
+  std::mutex mutex;
+  std::condition_variable mainWake;     // a call was queued or a thread ended
+  std::condition_variable requestDone;  // the GUI thread ran a queued call
+  std::deque<SyncRequest*> queue;
+};
+
+SyncState& Sync() {
+  static SyncState* const state = new SyncState;
+  return *state;
+}
 
 }  // namespace
 
@@ -69,11 +77,12 @@ void MarkMainThread() { gMainThread.store(std::this_thread::get_id()); }
 
 bool CheckSynchronize(int Timeout) {
   if (!IsMainThread()) return false;
+  SyncState& sync = Sync();
   std::deque<SyncRequest*> batch;
   {
-    std::unique_lock lock(gSyncMutex);
-    if (gQueue.empty() && Timeout > 0) gMainWake.wait_for(lock, std::chrono::milliseconds(Timeout));
-    batch.swap(gQueue);
+    std::unique_lock lock(sync.mutex);
+    if (sync.queue.empty() && Timeout > 0) sync.mainWake.wait_for(lock, std::chrono::milliseconds(Timeout));
+    batch.swap(sync.queue);
   }
   for (SyncRequest* request : batch) {
     try {
@@ -81,10 +90,11 @@ bool CheckSynchronize(int Timeout) {
     } catch (...) {
       request->error = std::current_exception();
     }
-    std::lock_guard lock(gSyncMutex);
+    // Once done is seen the request (on its thread's stack) may be gone.
+    std::lock_guard lock(sync.mutex);
     request->done = true;
+    sync.requestDone.notify_all();
   }
-  if (!batch.empty()) gRequestDone.notify_all();
   return !batch.empty();
 }
 
@@ -110,7 +120,7 @@ void ApplyPriority(pid_t tid, TThreadPriority priority) {
 
 }  // namespace
 
-// Run state shared by the object and its thread; guarded by gSyncMutex. The
+// Run state shared by the object and its thread; guarded by Sync().mutex. The
 // thread keeps it alive, so it outlives a self-deleting object.
 struct TThread::State {
   bool started = false;
@@ -128,7 +138,7 @@ TThread::TThread(bool CreateSuspended) : FState(std::make_shared<State>()) {
 TThread::~TThread() {
   bool running;
   {
-    std::lock_guard lock(gSyncMutex);
+    std::lock_guard lock(Sync().mutex);
     running = FState->started && !FState->finished && FState->id != std::this_thread::get_id();
   }
   if (running) {
@@ -138,7 +148,7 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
-  std::lock_guard lock(gSyncMutex);
+  std::lock_guard lock(Sync().mutex);
   if (FState->started) return;
   std::thread thread(&TThread::Run, this, FState);  // throws when the system refuses
   FState->started = true;
@@ -147,8 +157,9 @@ void TThread::Start() {
 }
 
 void TThread::Run(TThread* self, std::shared_ptr<State> state) {
+  SyncState& sync = Sync();
   {
-    std::lock_guard lock(gSyncMutex);
+    std::lock_guard lock(sync.mutex);
     state->tid = gettid();
   }
   ApplyPriority(state->tid, self->Priority());
@@ -158,30 +169,31 @@ void TThread::Run(TThread* self, std::shared_ptr<State> state) {
     // An error ends the thread silently, as the framework's wrapper does.
   }
   if (self->FreeOnTerminate.load()) delete self;
-  {
-    std::lock_guard lock(gSyncMutex);
-    state->finished = true;
-  }
-  gMainWake.notify_all();
+  // Notified under the lock: a waiter that sees finished may return, and the
+  // program may end, as soon as the lock is free.
+  std::lock_guard lock(sync.mutex);
+  state->finished = true;
+  sync.mainWake.notify_all();
 }
 
 void TThread::SetPriority(TThreadPriority priority) {
   FPriority.store(priority);
-  std::lock_guard lock(gSyncMutex);
+  std::lock_guard lock(Sync().mutex);
   if (FState->tid != 0 && !FState->finished) ApplyPriority(FState->tid, priority);
 }
 
 void TThread::WaitFor() {
-  std::unique_lock lock(gSyncMutex);
+  SyncState& sync = Sync();
+  std::unique_lock lock(sync.mutex);
   if (!FState->started) return;
   const bool gui = IsMainThread();
   while (!FState->finished) {
-    if (gui && !gQueue.empty()) {
+    if (gui && !sync.queue.empty()) {
       lock.unlock();
       CheckSynchronize();
       lock.lock();
     } else {
-      gMainWake.wait(lock);
+      sync.mainWake.wait(lock);
     }
   }
 }
@@ -191,16 +203,17 @@ void TThread::Synchronize(const std::function<void()>& method) {
     method();
     return;
   }
+  SyncState& sync = Sync();
   SyncRequest request{method, nullptr, false};
   {
-    std::lock_guard lock(gSyncMutex);
-    gQueue.push_back(&request);
+    std::lock_guard lock(sync.mutex);
+    sync.queue.push_back(&request);
+    sync.mainWake.notify_all();
   }
-  gMainWake.notify_all();
   if (auto wake = WakeMainThread.load()) wake();
   {
-    std::unique_lock lock(gSyncMutex);
-    gRequestDone.wait(lock, [&] { return request.done; });
+    std::unique_lock lock(sync.mutex);
+    sync.requestDone.wait(lock, [&] { return request.done; });
   }
   if (request.error) std::rethrow_exception(request.error);
 }

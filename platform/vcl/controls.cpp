@@ -40,6 +40,28 @@ class ControlHook : public QObject {
 
 }  // namespace
 
+namespace {
+
+// "MS Sans Serif" 8 pt is the Windows system font the forms were laid out in;
+// its outline successor, Microsoft Sans Serif, has Arial's character widths,
+// and Liberation Sans is made to Arial's widths exactly (DejaVu Sans, the usual
+// default, runs about a tenth wider and clips the stored sizes). "Fixedsys"
+// only fills the panes, whose width does not depend on it.
+constexpr TFontMapping kFontMappings[] = {
+    {"MS Sans Serif", "Liberation Sans", QFont::SansSerif, "fonts-liberation2"},
+    {"Fixedsys", "DejaVu Sans Mono", QFont::TypeWriter, "fonts-dejavu-core"},
+};
+
+}  // namespace
+
+std::span<const TFontMapping> FontMappings() { return kFontMappings; }
+
+const TFontMapping* FontMappingOf(const AnsiString& name) {
+  for (const TFontMapping& mapping : kFontMappings)
+    if (name == mapping.Stored) return &mapping;
+  return nullptr;
+}
+
 void WatchClientArea(TWinControl* control, QWidget* area) {
   area->installEventFilter(new ControlHook(control, area));
 }
@@ -88,13 +110,10 @@ void TFont::Apply() {
   // Only what was written is set, so the rest follows the parent's font.
   QFont font;
   if (FAssigned & kName) {
-    if (FName == "MS Sans Serif") {
-      font.setFamily(QStringLiteral("Sans Serif"));
-      font.setStyleHint(QFont::SansSerif);
-    } else if (FName == "Fixedsys") {
-      font.setFamily(QStringLiteral("Monospace"));
-      font.setStyleHint(QFont::TypeWriter);
-      font.setFixedPitch(true);
+    if (const vcl::TFontMapping* mapping = vcl::FontMappingOf(FName)) {
+      font.setFamily(QString::fromLatin1(mapping->Family));
+      font.setStyleHint(mapping->Hint);
+      font.setFixedPitch(mapping->Hint == QFont::TypeWriter);
     } else {
       font.setFamily(vcl::FromAnsi(FName));
     }

@@ -3,13 +3,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QTranslator>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include "ansi.h"
@@ -50,6 +60,71 @@ TButton* FindButton(const TWinControl* container, bool cancel) {
   return nullptr;
 }
 
+// Controls that never set a font show the framework's default, "MS Sans
+// Serif" 8 pt (11 pixels); so do the toolkit's own dialogs and menus. A mapped
+// family that is missing would let the toolkit substitute a wider one, so it
+// is reported rather than passed over.
+void UseTheFrameworkFont() {
+  for (const vcl::TFontMapping& mapping : vcl::FontMappings())
+    if (!QFontDatabase::hasFamily(QString::fromLatin1(mapping.Family)))
+      std::fprintf(stderr, "font \"%s\" (drawn for \"%s\") is not installed: texts may be clipped; install %s\n",
+                   mapping.Family, mapping.Stored, mapping.Package);
+  const vcl::TFontMapping* system = vcl::FontMappingOf("MS Sans Serif");
+  QFont font(QString::fromLatin1(system->Family));
+  font.setStyleHint(system->Hint);
+  font.setPixelSize(11);
+  QApplication::setFont(font);
+}
+
+// The program speaks German whatever the user's locale, so the toolkit's own
+// dialogs (file dialog, message box buttons, context menus) do too.
+void SpeakGerman() {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  QLocale::setDefault(german);
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+    QCoreApplication::installTranslator(translator);
+  else
+    std::fprintf(stderr, "Qt's German translation (qtbase_de.qm) is not in %s: its dialogs speak English\n",
+                 qPrintable(folder));
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as closing its main window does,
+// so that everything it holds is given back (ports closed, their threads
+// ended) and it exits with status 0. The handler only writes to a pipe that
+// the event loop watches; a second signal, while the first is still being
+// served, ends the program at once, as without this.
+int gSignalPipe[2] = {-1, -1};
+
+void NoteTerminationSignal(int signo) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signo);
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void EndOnSignal() {
+  char byte;
+  while (read(gSignalPipe[0], &byte, 1) > 0) {
+  }
+  if (TCustomForm* main = Application->MainForm()) main->Close();
+  Application->Terminate();
+  // Also ends the loops of modal windows still open.
+  QCoreApplication::exit(0);
+}
+
+void EndOnTerminationSignals() {
+  if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, &EndOnSignal);
+  struct sigaction action {};
+  action.sa_handler = &NoteTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &action, nullptr);
+}
+
 }  // namespace
 
 // Never destroyed: at exit the framework frees what it owns itself, while Qt
@@ -74,6 +149,8 @@ void EnsureApplication() {
   // The forms store pixel sizes made for the Windows controls' small margins;
   // the default style's padding would clip a combo box's or button's text.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
+  UseTheFrameworkFont();
+  SpeakGerman();
   MarkMainThread();
   WakeMainThread.store(&WakeGuiThread);
 }
@@ -316,6 +393,7 @@ void TApplication::Initialize() { vcl::EnsureApplication(); }
 
 void TApplication::Run() {
   Initialize();
+  EndOnTerminationSignals();
   FTerminated = false;
   if (FMainForm) FMainForm->Show();
   QEventLoop loop;

@@ -15,7 +15,10 @@
 // first time a control needs it) unless one exists already. It makes
 // TThread::Synchronize calls run in the GUI event loop. CreateForm creates a
 // form owned by the application; the first becomes MainForm, which Run shows
-// and runs the event loop until it is closed.
+// and runs the event loop until it is closed. While Run runs, SIGTERM, SIGINT
+// and SIGHUP close MainForm and end every event loop, modal ones included, so
+// the program ends as when the user closes it. The application draws in the
+// framework's default font and speaks German in the toolkit's own dialogs.
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,10 @@
 // How it works: a TFont belongs to one control and applies each property to
 // that control's widget as soon as it is written; what is never written is
 // inherited from the parent control, as the widget toolkit inherits fonts.
-// Font names of the Windows build are mapped to local families: "MS Sans Serif"
-// to the sans font, "Fixedsys" to the monospaced one; Height < 0 is the
-// character height in pixels, Height > 0 the cell height.
+// Font names of the Windows build are mapped to installed families of the same
+// character widths: "MS Sans Serif" to Liberation Sans (Arial's widths, as its
+// outline successor Microsoft Sans Serif has), "Fixedsys" to DejaVu Sans Mono;
+// Height < 0 is the character height in pixels, Height > 0 the cell height.
 #pragma once
 
 #include <cstdint>

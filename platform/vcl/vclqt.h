@@ -1,7 +1,9 @@
 // Qt side only: what the framework's classes share behind their headers.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
+#include <span>
 
 #include "classes.h"
 #include "controls.h"
@@ -28,6 +30,18 @@ void Guarded(const std::function<void()>& call);
 inline void Fire(const TNotifyEvent& event, TObject* sender) {
   if (event) Guarded([&] { event(sender); });
 }
+
+// A font name of the Windows build and the installed family drawn for it,
+// chosen for equal character widths so that texts fit the stored sizes.
+struct TFontMapping {
+  const char* Stored;
+  const char* Family;
+  QFont::StyleHint Hint;
+  const char* Package;  // the Debian package that installs Family
+};
+std::span<const TFontMapping> FontMappings();
+// The mapping of a stored name, or none for a name that is used as it is.
+const TFontMapping* FontMappingOf(const AnsiString& name);
 
 // Moves control's anchored children when area, its client area apart from its
 // widget, is resized.

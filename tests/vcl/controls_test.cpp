@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include "forms.h"
 #include "stdctrls.h"
 #include "vcl_test_support.h"
+#include "vclqt.h"
 
 namespace {
 
@@ -116,6 +119,33 @@ TEST_F(ShownForm, AnchorsAndStatusBarFollowTheClientArea) {
   EXPECT_EQ(status->Top() + status->Height(), 260);
   EXPECT_EQ(status->Width(), 400);
   EXPECT_EQ(static_cast<QLabel*>(W(status))->text(), QString::fromUtf8("Schnittstelle geöffnet"));
+}
+
+// The forms' fonts are drawn in installed families of the same widths; a
+// missing family would let the toolkit substitute a wider one and clip texts.
+TEST(Fonts, StoredNamesDrawInTheirMappedFamiliesAtTheStoredHeights) {
+  TForm form(nullptr);
+  for (const vcl::TFontMapping& mapping : vcl::FontMappings()) {
+    SCOPED_TRACE(mapping.Stored);
+    ASSERT_TRUE(QFontDatabase::hasFamily(mapping.Family))
+        << mapping.Family << " is not installed (Debian package " << mapping.Package << ")";
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->Font()->SetName(mapping.Stored);
+    label->Font()->SetHeight(-11);
+    const QFontInfo shown(W(label)->font());
+    EXPECT_EQ(shown.family(), mapping.Family);
+    EXPECT_EQ(shown.pixelSize(), 11);
+  }
+}
+
+TEST(Fonts, ControlsThatSetNoFontShowTheFrameworkDefault) {
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  const QFontInfo shown(W(button)->font());
+  EXPECT_EQ(shown.family(), vcl::FontMappingOf("MS Sans Serif")->Family);
+  EXPECT_EQ(shown.pixelSize(), 11);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <memory>
 
 #include "dialogs.h"
 #include "forms.h"
@@ -94,6 +100,54 @@ TEST(Dialogs, OpenDialogGivesTheShortNameOfAHostNameThatWindowsCannotHold) {
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "C:\\" + win32paths::WindowsName("x\\Z:\\tmp\\evil.hex"));
   EXPECT_EQ(win32paths::HostPathOf(dialog.FileName), hostile);
+}
+
+// The program speaks German whatever the user's locale; so do the toolkit's own
+// dialogs and menus.
+std::vector<std::string> Texts(const QList<QWidget*>& widgets) {
+  std::vector<std::string> texts;
+  for (QWidget* w : widgets) {
+    if (auto* label = qobject_cast<QLabel*>(w)) texts.push_back(label->text().toStdString());
+    if (auto* button = qobject_cast<QPushButton*>(w)) texts.push_back(button->text().toStdString());
+  }
+  return texts;
+}
+
+std::vector<std::string> MenuTexts(QWidget* edit) {
+  std::unique_ptr<QMenu> menu;
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) menu.reset(line->createStandardContextMenu());
+  if (auto* pane = qobject_cast<QPlainTextEdit*>(edit)) menu.reset(pane->createStandardContextMenu());
+  std::vector<std::string> texts;
+  if (!menu) return texts;
+  for (QAction* action : menu->actions())  // each text without its shortcut
+    texts.push_back(action->text().section(QLatin1Char('\t'), 0, 0).toStdString());
+  return texts;
+}
+
+TEST(German, TheFileDialogSpeaksGerman) {
+  TOpenDialog dialog(nullptr);
+  std::vector<std::string> texts;
+  WhenModal<QFileDialog>([&](QFileDialog* box) {
+    texts = Texts(box->findChildren<QWidget*>());
+    static_cast<QDialog*>(box)->reject();
+  });
+  dialog.Execute();
+  using ::testing::Contains;
+  EXPECT_THAT(texts, Contains("Suchen in:"));
+  EXPECT_THAT(texts, Contains("Datei&name:"));
+  EXPECT_THAT(texts, Contains("&Öffnen"));
+  EXPECT_THAT(texts, Contains("Abbrechen"));
+}
+
+TEST(German, TheContextMenusOfEditsAndPanesSpeakGerman) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  auto* memo = new TMemo(&form);
+  for (QWidget* w : {W(edit), W(memo)}) {
+    const std::vector<std::string> texts = MenuTexts(w);
+    EXPECT_THAT(texts, ::testing::Contains("&Kopieren"));
+    EXPECT_THAT(texts, ::testing::Contains("Alles auswählen"));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// SIGTERM, SIGINT and SIGHUP end the running program cleanly: exit status 0,
+// and its port closed properly, so an ordinary user can open it again at once
+// (a port left marked exclusive can be reopened by root only, which is why
+// everything here runs as the user nobody).
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_fixture.h"
+#include "temp_prefix.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// In a forked child only: becomes nobody; false when the system refused.
+bool BecomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// Exit status of a child that ended, -(signal) for one that was killed, or
+// nothing after a generous deadline (the child is killed then).
+std::optional<int> WaitForExit(pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The first line the child writes to fd, or what came before a deadline.
+std::string FirstLine(int fd) {
+  std::string line;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char c;
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      if (read(fd, &c, 1) != 1) break;
+      line += c;
+    }
+  }
+  return line;
+}
+
+// The program, as nobody, over a board on COM2 of a prefix nobody can read.
+class ConnectedProgram {
+ public:
+  ConnectedProgram() {
+    FPrefix.Link("com2", FBoard.SlavePath());
+    chmod(FPrefix.Dir().c_str(), 0755);
+    chmod(FBoard.SlavePath().c_str(), 0666);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string prefixVar = "WINEPREFIX=" + FPrefix.Dir();
+    std::vector<char*> env{const_cast<char*>("QT_QPA_PLATFORM=offscreen"), const_cast<char*>(prefixVar.c_str()),
+                           const_cast<char*>("HOME=/nonexistent"), nullptr};
+    char* argv[] = {const_cast<char*>(CONNECTED_PROGRAM), nullptr};
+    FPid = fork();
+    if (FPid == 0) {
+      if (dup2(out[1], STDOUT_FILENO) < 0 || chdir("/") != 0 || !BecomeNobody()) _exit(126);
+      execve(CONNECTED_PROGRAM, argv, env.data());
+      _exit(127);
+    }
+    close(out[1]);
+    FOut = out[0];
+  }
+  ~ConnectedProgram() {
+    if (FPid > 0 && !FEnded) {
+      kill(FPid, SIGKILL);
+      WaitForExit(FPid);
+    }
+    if (FOut >= 0) close(FOut);
+  }
+  ConnectedProgram(const ConnectedProgram&) = delete;
+  ConnectedProgram& operator=(const ConnectedProgram&) = delete;
+
+  std::string Started() const { return FirstLine(FOut); }
+  std::optional<int> EndBy(int signo) {
+    kill(FPid, signo);
+    FEnded = true;
+    return WaitForExit(FPid);
+  }
+  // 0 when nobody can open the port's device now, else the error number.
+  int ReopenAsNobody() const {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!BecomeNobody()) _exit(126);
+      const int fd = open(FBoard.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      _exit(fd >= 0 ? 0 : errno);
+    }
+    return WaitForExit(pid).value_or(-1);
+  }
+
+ private:
+  PtyPort FBoard;
+  TempPrefix FPrefix;
+  pid_t FPid = -1;
+  int FOut = -1;
+  bool FEnded = false;
+};
+
+struct SignalCase {
+  const char* name;
+  int signo;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndsCleanlyOn : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndsCleanlyOn, ExitsWithStatusZeroAndLeavesThePortFree) {
+  ConnectedProgram program;
+  ASSERT_EQ(program.Started(), "connected\n");
+  EXPECT_EQ(program.EndBy(GetParam().signo), std::optional<int>(0));
+  EXPECT_EQ(program.ReopenAsNobody(), 0) << "the port stayed locked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndsCleanlyOn,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
