@@ -138,7 +138,7 @@ TEST_F(FlashBoard, AFileNameWithAmpersandsBlanksAndQuotesAddsNoCommand) {
 // name: the file flashed is exactly that one, never the one its name spells.
 TEST_F(FlashBoard, AFileNamedLikeAPathElsewhereIsFlashedItself) {
   project.Write("drive_c/decoy.hex", IntelHex({{0, Bytes(64, 0x55)}}));
-  Start("x\\..\\..\\..\\decoy.hex", {});  // spells C:\\decoy.hex from the project's default folder
+  Start("x\\..\\..\\..\\decoy.hex", {});  // spells C:\decoy.hex from the project's default folder
   const std::string output = Flash();
   EXPECT_NE(output.find("avrdude done.  Thank you."), std::string::npos) << output;
   EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
