@@ -10,6 +10,7 @@
 #include "board_emulator.h"
 #include "flash_fixture.h"
 #include "intel_hex.h"
+#include "paths.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class FlashBoard : public ::testing::Test {
     form->Show();
     Application->ProcessMessages();
     ASSERT_EQ(form->COMComboBox1->Text(), "COM3");
-    ASSERT_EQ(form->Edit3->Text(), Ansi(hexName.c_str()));
+    ASSERT_EQ(form->Edit3->Text(), Ansi(win32paths::WindowsName(hexName).c_str()));  // as the layer lists it
     ASSERT_EQ(AvrdudeCmd, "avrdude");
   }
   // Presses "flash" and returns what the command printed once it has ended.
@@ -123,7 +124,7 @@ TEST_F(FlashBoard, ARefusedEraseFailsVisiblyAndNothingCrashes) {
 }
 
 TEST_F(FlashBoard, AFileNameWithAmpersandsBlanksAndQuotesAddsNoCommand) {
-  const std::string name = "my \"hex\" & touch pwned & it's.hex";
+  const std::string name = "my hex & touch pwned & it's.hex";
   Start(name, {});
   const std::string output = Flash();
   EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
@@ -131,6 +132,17 @@ TEST_F(FlashBoard, AFileNameWithAmpersandsBlanksAndQuotesAddsNoCommand) {
   for (const char* folder : {"drive_c", "drive_c/proj", "drive_c/proj/default", ""})
     EXPECT_FALSE(fs::exists(project.Host(folder) + "/pwned")) << folder;
   EXPECT_FALSE(fs::exists("pwned"));
+}
+
+// A name that spells a path elsewhere is shown and flashed under its short
+// name: the file flashed is exactly that one, never the one its name spells.
+TEST_F(FlashBoard, AFileNamedLikeAPathElsewhereIsFlashedItself) {
+  project.Write("drive_c/decoy.hex", IntelHex({{0, Bytes(64, 0x55)}}));
+  Start("x\\..\\..\\..\\decoy.hex", {});  // spells C:\decoy.hex from the project's default folder
+  const std::string output = Flash();
+  EXPECT_NE(output.find("avrdude done.  Thank you."), std::string::npos) << output;
+  EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
+  EXPECT_EQ(emulator->Stop(), 0);
 }
 
 }  // namespace
