@@ -44,5 +44,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # avrdude and cmd's terminal window are started, Qt's platform plugins and
 # German translations loaded, the metric-compatible fonts looked up by name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "avrdude, xterm | x-terminal-emulator, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
+    "avrdude, xterm | x-terminal-emulator, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
 include(CPack)
