@@ -1,7 +1,6 @@
 #include "flash_launcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,11 +86,7 @@ std::optional<AnsiString> FirstMatch(const AnsiString& pattern) {
   return AnsiString(found.cFileName);
 }
 
-bool SameText(const AnsiString& a, const AnsiString& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
+bool SameText(const AnsiString& a, const AnsiString& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
 // The file of the memory operation: relative to the project drive's root,
 // where "..\" stays; a file on another drive by its full path.

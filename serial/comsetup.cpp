@@ -5,18 +5,9 @@
 
 // ---- bit fields of the flags word ----
 
-namespace {
+int GetDCBFlag(const DCB& Dcb, std::uint8_t Pos) { return static_cast<int>(DcbField(Dcb.Flags, Pos)); }
 
-DWORD FieldMask(std::uint8_t Pos) { return Pos == DCB_fDtrControl || Pos == DCB_fRtsControl ? 3 : 1; }
-
-}  // namespace
-
-int GetDCBFlag(const DCB& Dcb, std::uint8_t Pos) { return static_cast<int>((Dcb.Flags >> Pos) & FieldMask(Pos)); }
-
-void SetDCBFlag(DCB& Dcb, std::uint8_t Pos, std::uint8_t Value) {
-  const DWORD mask = FieldMask(Pos);
-  Dcb.Flags = (Dcb.Flags & ~(mask << Pos)) | ((Value & mask) << Pos);
-}
+void SetDCBFlag(DCB& Dcb, std::uint8_t Pos, std::uint8_t Value) { Dcb.Flags = WithDcbField(Dcb.Flags, Pos, Value); }
 
 void SetDCBParity(DCB& Dcb, BYTE Parity) {
   Dcb.Parity = Parity;

@@ -40,10 +40,10 @@ bool IsFolder(const std::string& path) {
 }
 
 bool IsDriveSwitch(const std::string& word) {
-  return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
+  return word.size() == 2 && win32paths::DriveLetter(word[0]) && word[1] == ':';
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return win32paths::DriveLetter(c).value_or(c); }
 
 bool Is(const std::string& word, const char* name) { return win32text::EqualNoCase(word, name); }
 
@@ -267,16 +267,7 @@ std::optional<std::string> Interpreter::FindProgram(const std::string& word) con
   };
   if (const auto here = runnable(win32paths::ExistingFileOf(Full(word), CurrentFolder()))) return here;
   if (word.find_first_of("\\/:") != std::string::npos) return std::nullopt;
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "";
-  for (std::size_t start = 0; start < folders.size();) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    if (end > start)
-      if (const auto found = runnable(win32paths::ExistingHostFile(folders.substr(start, end - start), word)))
-        return found;
-    start = end + 1;
-  }
-  return std::nullopt;
+  return win32paths::FindOnPath(word);
 }
 
 void Interpreter::Fail(const std::string& message, int code) {

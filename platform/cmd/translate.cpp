@@ -2,18 +2,13 @@
 
 #include <cctype>
 
+#include "text.h"
+
 namespace cmdtranslate {
 namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
 
 bool IsDriveAt(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && IsLetter(text[pos]) && text[pos + 1] == ':' &&
@@ -30,8 +25,8 @@ std::size_t MemoryOperationLength(std::string_view arg) {
   if (colon == 0 || colon == std::string_view::npos || colon + 2 >= arg.size() || arg[colon + 2] != ':') return 0;
   for (std::size_t i = 0; i < colon; ++i)
     if (!std::isalnum(static_cast<unsigned char>(arg[i])) && arg[i] != '_' && arg[i] != '-') return 0;
-  const char op = static_cast<char>(std::tolower(static_cast<unsigned char>(arg[colon + 1])));
-  return op == 'r' || op == 'w' || op == 'v' ? colon + 3 : 0;
+  const std::string op = win32text::FoldCase(arg.substr(colon + 1, 1));
+  return op == "r" || op == "w" || op == "v" ? colon + 3 : 0;
 }
 
 // Length of a trailing ":f" format letter of a memory operation's file.
@@ -65,7 +60,7 @@ std::optional<std::string> PortDevice(std::string_view word, const Resolvers& re
 std::optional<int> ComPortNumber(std::string_view word) {
   if (word.starts_with("\\\\.\\")) word.remove_prefix(4);
   if (word.ends_with(':')) word.remove_suffix(1);
-  if (!StartsWithNoCase(word, "com") || word.size() == 3 || word.size() > 6) return std::nullopt;
+  if (!win32text::EqualNoCase(word.substr(0, 3), "com") || word.size() == 3 || word.size() > 6) return std::nullopt;
   int number = 0;
   for (char c : word.substr(3)) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;

@@ -1,6 +1,7 @@
 // Qt side only: conversion between the ANSI code page (Windows-1252) and Qt's
-// Unicode. Every byte maps to one character and back; the five bytes that
-// Windows-1252 leaves unassigned map to the control points of the same number.
+// Unicode, through the Win32 layer's one code-page table. Every byte maps to
+// one character and back; the five bytes that Windows-1252 leaves unassigned
+// map to the control points of the same number.
 #pragma once
 
 #include <QString>

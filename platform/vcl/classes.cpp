@@ -10,8 +10,9 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <strings.h>
 #include <thread>
+
+#include "win32.h"
 
 // ---- components ----
 
@@ -35,7 +36,7 @@ int TStringList::Add(const AnsiString& s) {
 // Like the framework's default list, IndexOf ignores case.
 int TStringList::IndexOf(const AnsiString& s) const {
   const auto it = std::find_if(FItems.begin(), FItems.end(),
-                               [&](const AnsiString& item) { return strcasecmp(item.c_str(), s.c_str()) == 0; });
+                               [&](const AnsiString& item) { return lstrcmpiA(item.c_str(), s.c_str()) == 0; });
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
 }
 

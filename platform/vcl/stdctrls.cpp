@@ -13,11 +13,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
-#include <strings.h>
 
 #include "ansi.h"
 #include "forms.h"
 #include "vclqt.h"
+#include "win32.h"
 
 using vcl::FromAnsi;
 using vcl::Guarded;
@@ -27,7 +27,7 @@ using vcl::WidgetOf;
 // Ignores case, as TStringList does.
 int TStrings::IndexOf(const AnsiString& s) const {
   for (int i = 0; i < Count(); ++i)
-    if (strcasecmp(Strings(i).c_str(), s.c_str()) == 0) return i;
+    if (lstrcmpiA(Strings(i).c_str(), s.c_str()) == 0) return i;
   return -1;
 }
 

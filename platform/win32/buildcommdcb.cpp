@@ -1,26 +1,47 @@
 // BuildCommDCBA: the mode command's syntax, "baud=9600 parity=N data=8
 // stop=1 [xon= odsr= octs= dtr= rts= idsr= to=]" or the older
 // "9600,n,8,1[,x|p]", optionally after "COMn:".
-#include <cstdlib>
+//
+// Parsed by plain scanning, without regular expressions: any input, however
+// long, takes one pass and no recursion.
+#include <algorithm>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "errors.h"
+#include "text.h"
 #include "win32.h"
 
 namespace {
 
-void SetField(DCB& dcb, unsigned pos, DWORD value, DWORD width = 1) {
-  const DWORD mask = ((1u << width) - 1) << pos;
-  dcb.Flags = (dcb.Flags & ~mask) | ((value << pos) & mask);
+void SetField(DCB& dcb, unsigned pos, DWORD value) { dcb.Flags = WithDcbField(dcb.Flags, pos, value); }
+
+constexpr std::string_view Blanks = " \t\n\v\f\r";
+
+std::string_view TrimLeft(std::string_view s) {
+  const auto first = s.find_first_not_of(Blanks);
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  return s.substr(0, s.find_last_not_of(Blanks) + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Drops a leading "com<digits>", its optional ':' and the blanks around them.
+std::string_view WithoutPortName(std::string_view text) {
+  const std::string_view rest = TrimLeft(text);
+  std::size_t end = 3;
+  if (rest.substr(0, end) != "com") return text;
+  while (end < rest.size() && IsDigit(rest[end])) ++end;
+  if (end == 3) return text;
+  if (end < rest.size() && rest[end] == ':') ++end;
+  return TrimLeft(rest.substr(end));
 }
 
 std::optional<DWORD> Number(const std::string& text) {
@@ -79,8 +100,8 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // Applies one "key=value"; false for an unknown key or a bad value.
 bool ApplySetting(DCB& dcb, const std::string& key, const std::string& value) {
-  const auto flag = [&](unsigned pos, std::optional<DWORD> v, DWORD width = 1) {
-    if (v) SetField(dcb, pos, *v, width);
+  const auto flag = [&](unsigned pos, std::optional<DWORD> v) {
+    if (v) SetField(dcb, pos, *v);
     return v.has_value();
   };
   const auto assign = [](auto& field, auto v) {
@@ -95,15 +116,15 @@ bool ApplySetting(DCB& dcb, const std::string& key, const std::string& value) {
   if (key == "odsr") return flag(DCB_fOutxDsrFlow, OnOff(value));
   if (key == "octs") return flag(DCB_fOutxCtsFlow, OnOff(value));
   if (key == "idsr") return flag(DCB_fDsrSensitivity, OnOff(value));
-  if (key == "dtr") return flag(DCB_fDtrControl, DtrControl(value), 2);
-  if (key == "rts") return flag(DCB_fRtsControl, RtsControl(value), 2);
+  if (key == "dtr") return flag(DCB_fDtrControl, DtrControl(value));
+  if (key == "rts") return flag(DCB_fRtsControl, RtsControl(value));
   if (key == "to") return OnOff(value).has_value();  // time-outs are not part of a DCB
   return false;
 }
 
-std::optional<Settings> KeyValues(const std::string& text) {
+std::optional<Settings> KeyValues(std::string_view text) {
   Settings settings;
-  std::istringstream words(text);
+  std::istringstream words{std::string(text)};
   for (std::string word; words >> word;) {
     const auto eq = word.find('=');
     if (eq == std::string::npos) return std::nullopt;
@@ -113,12 +134,15 @@ std::optional<Settings> KeyValues(const std::string& text) {
 }
 
 // "baud,parity,data,stop,handshake": each field may be left empty.
-std::optional<Settings> OldForm(const std::string& text) {
+std::optional<Settings> OldForm(std::string_view text) {
   static const char* const keys[] = {"baud", "parity", "data", "stop"};
   std::vector<std::string> fields;
-  std::istringstream in(text);
-  for (std::string field; std::getline(in, field, ',');)
-    fields.push_back(std::regex_replace(field, std::regex("^\\s+|\\s+$"), ""));
+  // As getline splitting: no field after a trailing comma, none for "".
+  for (std::size_t start = 0; start < text.size() && fields.size() <= 5;) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    fields.emplace_back(Trim(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
   if (fields.empty() || fields.size() > 5) return std::nullopt;
   Settings settings;
   for (std::size_t i = 0; i < fields.size() && i < 4; ++i)
@@ -144,28 +168,23 @@ void SetBuildDefaults(DCB& dcb) {
   SetField(dcb, DCB_fInX, 0);
   SetField(dcb, DCB_fOutxCtsFlow, 0);
   SetField(dcb, DCB_fOutxDsrFlow, 0);
-  SetField(dcb, DCB_fDtrControl, DTR_CONTROL_ENABLE, 2);
-  SetField(dcb, DCB_fRtsControl, RTS_CONTROL_ENABLE, 2);
+  SetField(dcb, DCB_fDtrControl, DTR_CONTROL_ENABLE);
+  SetField(dcb, DCB_fRtsControl, RTS_CONTROL_ENABLE);
 }
 
 }  // namespace
 
 BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) {
-  if (!mode || !dcb) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const std::string text = std::regex_replace(Lower(mode), std::regex("^\\s*com[0-9]+:?\\s*"), "");
-  const auto settings = text.find('=') != std::string::npos ? KeyValues(text) : OldForm(text);
+  if (!mode || !dcb) return FailWith(ERROR_INVALID_PARAMETER);
+  const std::string lower = win32text::FoldCase(win32text::Utf8FromAnsi(mode));
+  const std::string_view text = WithoutPortName(lower);
+  const auto settings = text.find('=') != std::string_view::npos ? KeyValues(text) : OldForm(text);
   DCB result = *dcb;
   SetBuildDefaults(result);
   bool ok = settings.has_value();
   for (std::size_t i = 0; ok && i < settings->size(); ++i)
     ok = ApplySetting(result, (*settings)[i].first, (*settings)[i].second);
-  if (!ok) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!ok) return FailWith(ERROR_INVALID_PARAMETER);
   // As the mode command: 110 baud without a stop setting means 2 stop bits.
   if (result.BaudRate == 110 && Names(*settings, "baud") && !Names(*settings, "stop"))
     result.StopBits = TWOSTOPBITS;

@@ -1,4 +1,5 @@
 // The Win32 communications functions on CommPort handles.
+#include <cerrno>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -13,7 +14,6 @@ namespace {
 constexpr DWORD CommConfigSize = sizeof(COMMCONFIG);
 constexpr DWORD PST_RS232 = 1;
 
-
 // "COMn" or "\\.\COMn", without regard to case.
 std::optional<std::string> PortDevice(LPCSTR name) {
   static const std::regex portName(R"((\\\\\.\\)?com([1-9][0-9]{0,2}))", std::regex::icase);
@@ -23,16 +23,24 @@ std::optional<std::string> PortDevice(LPCSTR name) {
 }
 
 template <class Call>
-BOOL OnPort(HANDLE handle, Call&& call) {
+BOOL OnPort(const char* name, HANDLE handle, Call&& call) {
   const auto port = win32handles::LookupAs<CommPort>(handle);
-  return port ? call(*port) : FailWith(ERROR_INVALID_HANDLE);
+  if (!port) return FailWith(TraceFailure(std::string(name) + ": not a port handle", 0, ERROR_INVALID_HANDLE));
+  return call(*port);
 }
 
 // A port call on the object that arg points to; a null arg is refused first.
 template <class Arg, class Method>
-BOOL OnPortWith(HANDLE handle, Arg* arg, Method method) {
-  if (!arg) return FailWith(ERROR_INVALID_PARAMETER);
-  return OnPort(handle, [&](CommPort& p) { return (p.*method)(*arg); });
+BOOL OnPortWith(const char* name, HANDLE handle, Arg* arg, Method method) {
+  if (!arg) return FailWith(TraceFailure(std::string(name) + ": null record", 0, ERROR_INVALID_PARAMETER));
+  return OnPort(name, handle, [&](CommPort& p) { return (p.*method)(*arg); });
+}
+
+// A port already held, by this or another program: flock gives EWOULDBLOCK
+// and TIOCEXCL EBUSY. Win32 reports "access denied" for that, at opening
+// only; elsewhere these values mean something else.
+DWORD OpeningError(int err) {
+  return err == EWOULDBLOCK || err == EBUSY ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(err);
 }
 
 }  // namespace
@@ -57,66 +65,64 @@ BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size) {
 
 // Opens COM ports only; a port is always exclusive, whatever the share mode.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flagsAndAttributes, HANDLE) {
+  const std::string call = std::string("CreateFileA ") + (name ? name : "(null)");
   const auto device = PortDevice(name);
-  if (!device) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  int err = 0;
-  serialdevice::UniqueFd fd = serialdevice::OpenExclusive(*device, err);
+  if (!device) return FailWith(TraceFailure(call + ": no such port", 0, ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE);
+  serialdevice::DeviceFailure failure;
+  serialdevice::UniqueFd fd = serialdevice::OpenExclusive(*device, failure);
   if (!fd) {
-    FailWithErrno(err);
-    return INVALID_HANDLE_VALUE;
+    const std::string step = call + ": " + failure.step + " " + *device;
+    return FailWith(TraceFailure(step, failure.err, OpeningError(failure.err)), INVALID_HANDLE_VALUE);
   }
   try {
     return win32handles::Insert(
-        std::make_shared<CommPort>(std::move(fd), (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0));
+        std::make_shared<CommPort>(std::move(fd), (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0, name));
   } catch (const std::system_error& e) {
-    FailWithErrno(e.code().value());
-    return INVALID_HANDLE_VALUE;
+    const int err = e.code().value();
+    return FailWith(TraceFailure(call + ": " + e.what(), err, Win32ErrorFromErrno(err)), INVALID_HANDLE_VALUE);
   }
 }
 
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD) {
-  return OnPort(port, [&](CommPort& p) { return p.Setup(inQueue); });
+  return OnPort("SetupComm", port, [&](CommPort& p) { return p.Setup(inQueue); });
 }
 
-BOOL GetCommState(HANDLE port, DCB* dcb) { return OnPortWith(port, dcb, &CommPort::GetState); }
+BOOL GetCommState(HANDLE port, DCB* dcb) { return OnPortWith("GetCommState", port, dcb, &CommPort::GetState); }
 
-BOOL SetCommState(HANDLE port, DCB* dcb) { return OnPortWith(port, dcb, &CommPort::SetState); }
+BOOL SetCommState(HANDLE port, DCB* dcb) { return OnPortWith("SetCommState", port, dcb, &CommPort::SetState); }
 
-BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith(port, timeouts, &CommPort::GetTimeouts); }
+BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith("GetCommTimeouts", port, timeouts, &CommPort::GetTimeouts); }
 
-BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith(port, timeouts, &CommPort::SetTimeouts); }
+BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith("SetCommTimeouts", port, timeouts, &CommPort::SetTimeouts); }
 
-BOOL GetCommMask(HANDLE port, LPDWORD mask) { return OnPortWith(port, mask, &CommPort::GetMask); }
+BOOL GetCommMask(HANDLE port, LPDWORD mask) { return OnPortWith("GetCommMask", port, mask, &CommPort::GetMask); }
 
 BOOL SetCommMask(HANDLE port, DWORD mask) {
-  return OnPort(port, [&](CommPort& p) { return p.SetMask(mask); });
+  return OnPort("SetCommMask", port, [&](CommPort& p) { return p.SetMask(mask); });
 }
 
 BOOL WaitCommEvent(HANDLE port, LPDWORD events, OVERLAPPED* overlapped) {
-  return OnPort(port, [&](CommPort& p) { return p.WaitEvent(events, overlapped); });
+  return OnPort("WaitCommEvent", port, [&](CommPort& p) { return p.WaitEvent(events, overlapped); });
 }
 
 BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat) {
-  return OnPort(port, [&](CommPort& p) { return p.ClearError(errors, stat); });
+  return OnPort("ClearCommError", port, [&](CommPort& p) { return p.ClearError(errors, stat); });
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
   if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
-  return OnPort(file, [&](CommPort& p) { return p.Read(static_cast<char*>(buffer), count, done, overlapped); });
+  return OnPort("ReadFile", file, [&](CommPort& p) { return p.Read(static_cast<char*>(buffer), count, done, overlapped); });
 }
 
 // Stronger than Win32: a write left pending works on a copy of the bytes,
 // so the caller's buffer need not outlive the call.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
   if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
-  return OnPort(file,
+  return OnPort("WriteFile", file,
                 [&](CommPort& p) { return p.Write(static_cast<const char*>(buffer), count, done, overlapped); });
 }
 
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL wait) {
   if (!overlapped) return FailWith(ERROR_INVALID_PARAMETER);
-  return OnPort(file, [&](CommPort& p) { return p.Result(overlapped, done, wait != FALSE); });
+  return OnPort("GetOverlappedResult", file, [&](CommPort& p) { return p.Result(overlapped, done, wait != FALSE); });
 }

@@ -18,13 +18,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::size_t DefaultInQueue = 4096;
 constexpr milliseconds LinePollInterval(30);  // modem lines have no wake-up we could poll on
 constexpr milliseconds TxDrainInterval(20);
 constexpr milliseconds WriteBackoff(20);  // output stopped (XOFF) while poll says writable
 constexpr DWORD LineEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING | EV_BREAK | EV_ERR;
-
-milliseconds Ms(DWORD value) { return milliseconds(value); }
 
 DWORD LineEventsBetween(const serialdevice::LineStatus& a, const serialdevice::LineStatus& b) {
   const int changed = a.lines ^ b.lines;
@@ -62,6 +59,8 @@ bool HasModemLines(int fd) {
 
 }  // namespace
 
+std::size_t InputQueueCapacity(DWORD requested) { return std::max<std::size_t>(requested, InputQueueFloor); }
+
 DCB DefaultDcb() {
   DCB dcb{};
   dcb.DCBlength = sizeof(DCB);
@@ -71,12 +70,13 @@ DCB DefaultDcb() {
   return dcb;
 }
 
-CommPort::CommPort(serialdevice::UniqueFd fd, bool overlappedHandle)
+CommPort::CommPort(serialdevice::UniqueFd fd, bool overlappedHandle, std::string name)
     : FFd(std::move(fd)),
       FWake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       FOverlappedHandle(overlappedHandle),
       FHasModemLines(HasModemLines(FFd.Get())),
-      FInCapacity(DefaultInQueue) {
+      FName(std::move(name)),
+      FInCapacity(InputQueueFloor) {
   if (!FWake) throw std::system_error(errno, std::generic_category(), "eventfd");
   if (FHasModemLines) serialdevice::ReadLineStatus(FFd.Get(), FReportedLines);
   FEngine = std::thread(&CommPort::Run, this);
@@ -94,59 +94,61 @@ void CommPort::Close() {
   Wake();
   if (FEngine.joinable()) FEngine.join();
   std::lock_guard guard(FLock);
-  serialdevice::ReleaseExclusive(FFd.Get());
-  FFd.Reset();
+  serialdevice::CloseExclusive(FFd);
 }
 
 // ---- the Win32 calls ----
 
-BOOL CommPort::Unusable() const {
-  SetLastError(FClosed ? ERROR_INVALID_HANDLE : ERROR_DEVICE_NOT_CONNECTED);
-  return FALSE;
+BOOL CommPort::Fail(const char* call, std::string_view step, int err, DWORD code) const {
+  std::string where = std::string(call) + " " + FName;
+  if (!step.empty()) where.append(": ").append(step);
+  return FailWith(TraceFailure(where, err, code));
+}
+
+BOOL CommPort::Unusable(const char* call) const {
+  return FClosed ? Fail(call, "handle closed", 0, ERROR_INVALID_HANDLE)
+                 : Fail(call, "device gone", 0, ERROR_DEVICE_NOT_CONNECTED);
 }
 
 BOOL CommPort::Setup(DWORD inQueue) {
   std::lock_guard guard(FLock);
-  if (FClosed || FGone) return Unusable();
-  if (inQueue == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  FInCapacity = inQueue;
+  if (FClosed || FGone) return Unusable("SetupComm");
+  if (inQueue == 0) return Fail("SetupComm", "input queue of 0 bytes", 0, ERROR_INVALID_PARAMETER);
+  FInCapacity = InputQueueCapacity(inQueue);
   Wake();  // a larger queue has room again
   return TRUE;
 }
 
 BOOL CommPort::SetState(const DCB& dcb) {
   std::lock_guard guard(FLock);
-  if (FClosed || FGone) return Unusable();
+  if (FClosed || FGone) return Unusable("SetCommState");
   const auto setting = TermiosFromDcb(dcb);
-  if (!setting) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (const int err = serialdevice::ApplySetting(FFd.Get(), *setting)) return FailWithErrno(err);
+  if (!setting) return Fail("SetCommState", "no line can do this DCB", 0, ERROR_INVALID_PARAMETER);
+  if (const auto failure = serialdevice::ApplySetting(FFd.Get(), *setting))
+    return Fail("SetCommState", failure.step, failure.err, Win32ErrorFromErrno(failure.err));
   FDcb = dcb;
   return TRUE;
 }
 
 template <class T>
-BOOL CommPort::CopyWhileOpen(T& to, const T& from) {
+BOOL CommPort::CopyWhileOpen(const char* call, T& to, const T& from) {
   std::lock_guard guard(FLock);
-  if (FClosed) return Unusable();
+  if (FClosed) return Unusable(call);
   to = from;
   return TRUE;
 }
 
-BOOL CommPort::GetState(DCB& dcb) { return CopyWhileOpen(dcb, FDcb); }
+BOOL CommPort::GetState(DCB& dcb) { return CopyWhileOpen("GetCommState", dcb, FDcb); }
 
-BOOL CommPort::SetTimeouts(const COMMTIMEOUTS& timeouts) { return CopyWhileOpen(FTimeouts, timeouts); }
+BOOL CommPort::SetTimeouts(const COMMTIMEOUTS& timeouts) {
+  return CopyWhileOpen("SetCommTimeouts", FTimeouts, SetByProgram(timeouts));
+}
 
-BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) { return CopyWhileOpen(timeouts, FTimeouts); }
+BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) { return CopyWhileOpen("GetCommTimeouts", timeouts, FTimeouts.win32); }
 
 BOOL CommPort::SetMask(DWORD mask) {
   std::lock_guard guard(FLock);
-  if (FClosed || FGone) return Unusable();
+  if (FClosed || FGone) return Unusable("SetCommMask");
   if (FWait) FinishWait(0, ERROR_SUCCESS);  // a pending wait ends with an empty word
   FMask = mask;
   FHistory = 0;
@@ -155,17 +157,15 @@ BOOL CommPort::SetMask(DWORD mask) {
   return TRUE;
 }
 
-BOOL CommPort::GetMask(DWORD& mask) { return CopyWhileOpen(mask, FMask); }
+BOOL CommPort::GetMask(DWORD& mask) { return CopyWhileOpen("GetCommMask", mask, FMask); }
 
 BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
   std::lock_guard guard(FLock);
-  if (FClosed || FGone) return Unusable();
+  if (FClosed || FGone) return Unusable("ClearCommError");
   FillFromDevice();
   int kernelIn = 0;
-  if (FGone || ioctl(FFd.Get(), FIONREAD, &kernelIn) != 0) {
-    MarkGone();
-    return Unusable();
-  }
+  if (!FGone && ioctl(FFd.Get(), FIONREAD, &kernelIn) != 0) MarkGone("FIONREAD", errno);
+  if (FGone) return Unusable("ClearCommError");
   int kernelOut = 0;
   if (ioctl(FFd.Get(), TIOCOUTQ, &kernelOut) != 0) kernelOut = 0;
   DWORD pendingOut = 0;
@@ -184,67 +184,43 @@ BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
   return TRUE;
 }
 
+// Reads and writes are queued before the call touches the device: should the
+// device turn out gone, MarkGone ends this transfer with all others.
 BOOL CommPort::Read(char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
   Lock lock(FLock);
   if (done) *done = 0;
-  if (FClosed || FGone) return Unusable();
-  auto t = std::make_shared<CommTransfer>(CommTransfer::Kind::Read);
-  t->overlapped = overlapped;
+  if (FClosed || FGone) return Unusable("ReadFile");
+  const auto t = NewTransfer(CommTransfer::Kind::Read, overlapped, count);
   t->readInto = buffer;
-  t->count = count;
-  t->timeouts = FTimeouts;
-  if (FReads.empty()) {
-    const auto now = CommClock::now();
-    FillFromDevice();
-    BeginRead(*t, now);
-    TakeQueued(*t, now);
-    if (ReadSatisfied(*t)) Finish(t, ERROR_SUCCESS);
-    Wake();  // the queue may have room again
-  }
-  if (!t->Finished()) {
-    FReads.push_back(t);
-    Wake();
-  }
+  const auto now = CommClock::now();
+  Enqueue(FReads, t, now);
+  FillFromDevice();
+  ServeReads(now);
+  Wake();  // the input queue may have room again, or a deadline is new
   return Start(t, done, lock);
 }
 
 BOOL CommPort::Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
   Lock lock(FLock);
   if (done) *done = 0;
-  if (FClosed || FGone) return Unusable();
-  auto t = std::make_shared<CommTransfer>(CommTransfer::Kind::Write);
-  t->overlapped = overlapped;
+  if (FClosed || FGone) return Unusable("WriteFile");
+  const auto t = NewTransfer(CommTransfer::Kind::Write, overlapped, count);
   // Our own copy: the caller's buffer need not outlive the call.
   t->toWrite.assign(buffer, buffer + count);
-  t->count = count;
-  t->timeouts = FTimeouts;
-  if (FWrites.empty()) {
-    BeginWrite(*t, CommClock::now());
-    if (const int err = PushBytes(*t); err != 0 && err != EAGAIN) {
-      MarkGone();
-      return Unusable();
-    }
-    if (t->done == t->count) {
-      Finish(t, ERROR_SUCCESS);
-      NoteWritesDrained();
-    }
-  }
-  if (!t->Finished()) {
-    FWrites.push_back(t);
-    Wake();
-  }
+  const auto now = CommClock::now();
+  Enqueue(FWrites, t, now);
+  ServeWrites(now, true);
+  if (!t->Finished()) Wake();
   return Start(t, done, lock);
 }
 
 BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
   Lock lock(FLock);
-  if (FClosed || FGone) return Unusable();
-  if (FMask == 0 || FWait || !events) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  auto t = std::make_shared<CommTransfer>(CommTransfer::Kind::Wait);
-  t->overlapped = overlapped;
+  if (FClosed || FGone) return Unusable("WaitCommEvent");
+  if (FMask == 0 || FWait || !events)
+    return Fail("WaitCommEvent", !events ? "no event word" : FWait ? "a wait is pending" : "empty mask", 0,
+                ERROR_INVALID_PARAMETER);
+  const auto t = NewTransfer(CommTransfer::Kind::Wait, overlapped, 0);
   t->eventWord = events;
   FWait = t;
   if (FHistory) FinishWait(FHistory, ERROR_SUCCESS);
@@ -255,21 +231,25 @@ BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
 BOOL CommPort::Result(OVERLAPPED* overlapped, DWORD* done, bool wait) {
   Lock lock(FLock);
   const auto it = FLastUse.find(overlapped);
-  if (it == FLastUse.end()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (it == FLastUse.end()) return Fail("GetOverlappedResult", "record never used on this port", 0, ERROR_INVALID_PARAMETER);
   const TransferPtr t = it->second;
   if (!t->Finished() && !wait) {
     if (done) *done = t->done;
-    SetLastError(ERROR_IO_INCOMPLETE);
-    return FALSE;
+    return FailWith(ERROR_IO_INCOMPLETE);  // not a failure worth a trace: still running
   }
   FChanged.wait(lock, [&] { return t->Finished(); });
   return Report(*t, done);
 }
 
 // ---- transfers ----
+
+CommPort::TransferPtr CommPort::NewTransfer(CommTransfer::Kind kind, OVERLAPPED* overlapped, DWORD count) const {
+  auto t = std::make_shared<CommTransfer>(kind);
+  t->overlapped = overlapped;
+  t->count = count;
+  t->timeouts = FTimeouts;
+  return t;
+}
 
 // Registers the transfer with its OVERLAPPED record, then reports it finished,
 // waits for it (no record, or a handle opened without FILE_FLAG_OVERLAPPED)
@@ -279,19 +259,14 @@ BOOL CommPort::Start(const TransferPtr& t, DWORD* done, Lock& lock) {
     FLastUse[t->overlapped] = t;
     if (!t->Finished()) Publish(t->overlapped, ERROR_IO_PENDING, 0);
   }
-  if (!t->Finished() && t->overlapped && FOverlappedHandle) {
-    SetLastError(ERROR_IO_PENDING);
-    return FALSE;
-  }
+  if (!t->Finished() && t->overlapped && FOverlappedHandle) return FailWith(ERROR_IO_PENDING);
   FChanged.wait(lock, [&] { return t->Finished(); });
   return Report(*t, done);
 }
 
 BOOL CommPort::Report(const CommTransfer& t, DWORD* done) {
   if (done) *done = t.done;
-  if (t.status == ERROR_SUCCESS) return TRUE;
-  SetLastError(t.status);
-  return FALSE;
+  return t.status == ERROR_SUCCESS ? TRUE : FailWith(t.status);
 }
 
 void CommPort::Finish(const TransferPtr& t, DWORD status) {
@@ -318,9 +293,10 @@ void CommPort::FailAll(DWORD status) {
 }
 
 // Any error of the descriptor means the device is lost (a hung-up tty gives
-// HUP, read 0 and EIO): from now on every call fails and the engine leaves
-// the descriptor alone.
-void CommPort::MarkGone() {
+// HUP, read 0 and EIO): every queued transfer ends, from now on every call
+// fails and the engine leaves the descriptor alone.
+void CommPort::MarkGone(const char* step, int err) {
+  TraceFailure(FName + ": " + step, err, ERROR_DEVICE_NOT_CONNECTED);
   FGone = true;
   FailAll(ERROR_DEVICE_NOT_CONNECTED);
 }
@@ -328,6 +304,33 @@ void CommPort::MarkGone() {
 void CommPort::Wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto n = write(FWake.Get(), &one, sizeof one);
+}
+
+// ---- the queues ----
+
+void CommPort::Begin(CommTransfer& t, CommClock::time_point now) { t.started = t.lastMoved = now; }
+
+void CommPort::Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now) {
+  queue.push_back(t);
+  if (queue.size() == 1) Begin(*t, now);
+}
+
+// The head is done or timed out: a time-out is a success with the bytes
+// moved so far, as in Win32 (the rest of a write is dropped).
+void CommPort::CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now) {
+  const TransferPtr t = queue.front();
+  queue.pop_front();
+  Finish(t, ERROR_SUCCESS);
+  if (!queue.empty())
+    Begin(*queue.front(), now);
+  else if (t->kind == CommTransfer::Kind::Write)
+    NoteWritesDrained();
+}
+
+CommClock::time_point CommPort::Recheck(const std::deque<TransferPtr>& queue, CommClock::time_point now) {
+  if (queue.empty()) return CommClock::time_point::max();
+  const CommTransfer& head = *queue.front();
+  return JudgeTransfer(head.timeouts, head.Clock(), now).recheck;
 }
 
 // ---- reading ----
@@ -341,7 +344,7 @@ void CommPort::FillFromDevice() {
     } else if (n < 0 && errno == EAGAIN) {
       return;
     } else if (!(n < 0 && errno == EINTR)) {
-      MarkGone();
+      MarkGone("read", n == 0 ? 0 : errno);
     }
   }
 }
@@ -358,98 +361,55 @@ void CommPort::Signal(DWORD events) {
   if (FWait && FHistory) FinishWait(FHistory, ERROR_SUCCESS);
 }
 
-// Win32's read time-outs: MAXDWORD interval with no totals returns at once;
-// with a MAXDWORD multiplier and a constant, the read waits up to the
-// constant for a first byte; otherwise a total limit (multiplier * count +
-// constant) and, once a byte came, an interval limit; all 0 means none.
-void CommPort::BeginRead(CommTransfer& t, CommClock::time_point now) {
-  const COMMTIMEOUTS& c = t.timeouts;
-  const DWORD multiplier = c.ReadTotalTimeoutMultiplier == MAXDWORD ? 0 : c.ReadTotalTimeoutMultiplier;
-  const std::uint64_t total = std::uint64_t{multiplier} * t.count + c.ReadTotalTimeoutConstant;
-  if (total != 0) t.totalDeadline = now + milliseconds(total);
-}
-
 void CommPort::TakeQueued(CommTransfer& t, CommClock::time_point now) {
   const std::size_t n = std::min<std::size_t>(t.count - t.done, FInQueue.size());
   if (n == 0) return;
   std::copy_n(FInQueue.begin(), n, t.readInto + t.done);
   FInQueue.erase(FInQueue.begin(), FInQueue.begin() + static_cast<std::ptrdiff_t>(n));
   t.done += static_cast<DWORD>(n);
-  t.lastByte = now;
-}
-
-bool CommPort::ReadSatisfied(const CommTransfer& t) const {
-  const COMMTIMEOUTS& c = t.timeouts;
-  const bool returnAtOnce =
-      c.ReadIntervalTimeout == MAXDWORD && c.ReadTotalTimeoutMultiplier == 0 && c.ReadTotalTimeoutConstant == 0;
-  const bool returnOnFirstBytes = c.ReadIntervalTimeout == MAXDWORD &&
-                                  c.ReadTotalTimeoutMultiplier == MAXDWORD && c.ReadTotalTimeoutConstant > 0 &&
-                                  c.ReadTotalTimeoutConstant < MAXDWORD;
-  return t.done == t.count || returnAtOnce || (returnOnFirstBytes && t.done > 0);
-}
-
-bool CommPort::ReadTimedOut(const CommTransfer& t, CommClock::time_point now) const {
-  const DWORD interval = t.timeouts.ReadIntervalTimeout;
-  const bool intervalOver = interval != 0 && interval != MAXDWORD && t.done > 0 && now >= t.lastByte + Ms(interval);
-  return now >= t.totalDeadline || intervalOver;
+  t.lastMoved = now;
 }
 
 void CommPort::ServeReads(CommClock::time_point now) {
   while (!FReads.empty()) {
-    const TransferPtr t = FReads.front();
-    TakeQueued(*t, now);
-    if (!ReadSatisfied(*t) && !ReadTimedOut(*t, now)) return;
-    Finish(t, ERROR_SUCCESS);  // a time-out is a success with fewer bytes, as in Win32
-    FReads.pop_front();
-    if (!FReads.empty()) BeginRead(*FReads.front(), now);
+    CommTransfer& t = *FReads.front();
+    TakeQueued(t, now);
+    if (!JudgeTransfer(t.timeouts, t.Clock(), now).finished) return;
+    CompleteHead(FReads, now);
   }
 }
 
 // ---- writing ----
 
-void CommPort::BeginWrite(CommTransfer& t, CommClock::time_point now) {
-  const COMMTIMEOUTS& c = t.timeouts;
-  const std::uint64_t total = std::uint64_t{c.WriteTotalTimeoutMultiplier} * t.count + c.WriteTotalTimeoutConstant;
-  if (total != 0) t.totalDeadline = now + milliseconds(total);
-}
-
 // Writes what the device takes now; 0 when all is written, else the errno
 // value (EAGAIN: the device is full).
-int CommPort::PushBytes(CommTransfer& t) {
+int CommPort::PushBytes(CommTransfer& t, CommClock::time_point now) {
   while (t.done < t.count) {
     const ssize_t n = write(FFd.Get(), t.toWrite.data() + t.done, t.count - t.done);
-    if (n > 0)
+    if (n > 0) {
       t.done += static_cast<DWORD>(n);
-    else if (errno != EINTR)
+      t.lastMoved = now;
+    } else if (errno != EINTR) {
       return n == 0 ? EAGAIN : errno;
+    }
   }
   return 0;
 }
 
-void CommPort::PushWrites(CommClock::time_point now) {
+// Pushes the head (when the device is writable), then ends what is done or
+// timed out, in order.
+void CommPort::ServeWrites(CommClock::time_point now, bool writable) {
   while (!FWrites.empty()) {
-    const TransferPtr t = FWrites.front();
-    const DWORD before = t->done;
-    const int err = PushBytes(*t);
-    if (err == EAGAIN) {
-      if (t->done == before) FWriteBackoffUntil = now + WriteBackoff;
-      return;
+    CommTransfer& t = *FWrites.front();
+    if (writable) {
+      const DWORD before = t.done;
+      const int err = PushBytes(t, now);
+      if (err != 0 && err != EAGAIN) return MarkGone("write", err);
+      if (err == EAGAIN && t.done == before) FWriteBackoffUntil = now + WriteBackoff;
+      writable = err == 0;
     }
-    if (err != 0) return MarkGone();
-    Finish(t, ERROR_SUCCESS);
-    FWrites.pop_front();
-    if (FWrites.empty()) NoteWritesDrained();
-    else BeginWrite(*FWrites.front(), now);
-  }
-}
-
-void CommPort::ExpireTransfers(CommClock::time_point now) {
-  ServeReads(now);
-  if (!FWrites.empty() && now >= FWrites.front()->totalDeadline) {
-    Finish(FWrites.front(), ERROR_SUCCESS);  // the rest is dropped; Win32 reports the bytes written
-    FWrites.pop_front();
-    if (FWrites.empty()) NoteWritesDrained();
-    else BeginWrite(*FWrites.front(), now);
+    if (!JudgeTransfer(t.timeouts, t.Clock(), now).finished) return;
+    CompleteHead(FWrites, now);
   }
 }
 
@@ -475,7 +435,7 @@ bool CommPort::WatchesLines() const { return FHasModemLines && !FGone && (FMask 
 
 void CommPort::PollLines() {
   serialdevice::LineStatus now;
-  if (!serialdevice::ReadLineStatus(FFd.Get(), now)) return MarkGone();
+  if (!serialdevice::ReadLineStatus(FFd.Get(), now)) return MarkGone("TIOCMGET", errno);
   Signal(LineEventsBetween(FWatchedLines, now));
   FWatchedLines = now;
 }
@@ -507,14 +467,7 @@ short CommPort::DeviceEvents(CommClock::time_point now) const {
 
 int CommPort::PollTimeout(CommClock::time_point now) const {
   if (FGone) return -1;
-  auto next = CommClock::time_point::max();
-  if (!FReads.empty()) {
-    const CommTransfer& r = *FReads.front();
-    next = std::min(next, r.totalDeadline);
-    const DWORD interval = r.timeouts.ReadIntervalTimeout;
-    if (r.done > 0 && interval != 0 && interval != MAXDWORD) next = std::min(next, r.lastByte + Ms(interval));
-  }
-  if (!FWrites.empty()) next = std::min(next, FWrites.front()->totalDeadline);
+  auto next = std::min(Recheck(FReads, now), Recheck(FWrites, now));
   if (!FWrites.empty() && FWriteBackoffUntil > now) next = std::min(next, FWriteBackoffUntil);
   if (FTxDraining) next = std::min(next, now + TxDrainInterval);
   if (WatchesLines()) next = std::min(next, FNextLinePoll);
@@ -526,11 +479,11 @@ int CommPort::PollTimeout(CommClock::time_point now) const {
 void CommPort::Service(short revents) {
   const auto now = CommClock::now();
   if (revents & POLLIN) FillFromDevice();
-  if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone();
+  if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone("poll reports a hang-up", 0);
   if (FGone) return;
   ServeReads(now);
-  if (revents & POLLOUT) PushWrites(now);
-  ExpireTransfers(now);
+  ServeWrites(now, (revents & POLLOUT) != 0);
+  if (FGone) return;
   CheckTxEmpty();
   if (WatchesLines() && now >= FNextLinePoll) {
     PollLines();

@@ -3,18 +3,21 @@
 // How it works: CreateFileA opens the device raw, non-blocking and
 // exclusively and gives a CommPort a handle. Each port runs one engine
 // thread that polls the descriptor and a wake-up eventfd: it drains the
-// device into the port's own input queue (Win32's driver input queue, sized
-// by SetupComm) while that has room, so a full queue lets the kernel throttle
-// the sender; it pushes queued writes out, watches COMMTIMEOUTS deadlines and
-// comm events, and completes transfers in order, reads and writes in
-// independent queues. Callers never block in a system call: a call queues a
-// CommTransfer and, when it must wait, sleeps on the port's condition
-// variable. All mutable state belongs to the port's one mutex; system calls
-// made under it are non-blocking. Close completes every transfer with
-// ERROR_OPERATION_ABORTED, joins the engine and closes the descriptor, so no
-// caller buffer is touched after CloseHandle returns. A device that hangs up
-// (HUP, read 0, EIO) fails every transfer and call with
-// ERROR_DEVICE_NOT_CONNECTED, and the engine stops polling it.
+// device into the port's own input queue (Win32's driver input queue; SetupComm
+// only recommends its size, see InputQueueCapacity) while that has room, so a
+// full queue lets the kernel throttle the sender; it pushes queued writes out,
+// watches the time-outs (comm_timeouts.h) and comm events, and completes
+// transfers in order, reads and writes in independent queues. Callers never
+// block in a system call: a call queues a CommTransfer first and only then
+// tries the device itself, and, when it must wait, sleeps on the port's
+// condition variable. All mutable state belongs to the port's one mutex;
+// system calls made under it are non-blocking. Close completes every transfer
+// with ERROR_OPERATION_ABORTED, joins the engine and closes the descriptor, so
+// no caller buffer is touched after CloseHandle returns. A device that hangs
+// up (HUP, read 0, EIO), whoever notices it, ends every queued transfer with
+// ERROR_DEVICE_NOT_CONNECTED; as every transfer is queued before any device
+// I/O, none can slip past that, and later calls fail at once. The engine stops
+// polling a lost device.
 #pragma once
 
 #include <chrono>
@@ -22,15 +25,16 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "comm_timeouts.h"
 #include "handles.h"
 #include "serial_device.h"
 #include "win32.h"
-
-using CommClock = std::chrono::steady_clock;
 
 // One ReadFile, WriteFile or WaitCommEvent. Shared by the port's queues and a
 // caller waiting for it; every field is guarded by the port's mutex.
@@ -46,20 +50,31 @@ struct CommTransfer {
   DWORD count = 0;                   // bytes asked for
   DWORD done = 0;                    // bytes transferred
   DWORD status = ERROR_IO_PENDING;   // the final Win32 code once finished
-  COMMTIMEOUTS timeouts{};           // as when the call was made
-  CommClock::time_point totalDeadline = CommClock::time_point::max();
-  CommClock::time_point lastByte{};  // for the read interval time-out
+  PortTimeouts timeouts;             // as when the call was made
+  CommClock::time_point started{};   // became the head of its queue
+  CommClock::time_point lastMoved{};
 
   bool Finished() const { return status != ERROR_IO_PENDING; }
+  TransferClock Clock() const { return {kind == Kind::Read, count, done, started, lastMoved}; }
 };
 
 // The DCB a port reports before its first SetCommState: 9600 8N1.
 DCB DefaultDcb();
 
+// The input queue a port keeps for a SetupComm size (Win32 takes it as a
+// recommendation): never less than InputQueueFloor, so that a program that
+// asks for little and reads what waits every few hundred milliseconds keeps
+// pace with a line of 200,000 bytes/s with ample headroom. Flow control is
+// unaffected: XON/XOFF and RTS/CTS are done by the kernel on its own buffer,
+// which fills only once this queue is full.
+inline constexpr std::size_t InputQueueFloor = 512 * 1024;
+std::size_t InputQueueCapacity(DWORD requested);
+
 class CommPort : public win32handles::HandleObject {
  public:
-  // Takes a descriptor opened by serialdevice::OpenExclusive; starts the engine.
-  CommPort(serialdevice::UniqueFd fd, bool overlappedHandle);
+  // Takes a descriptor opened by serialdevice::OpenExclusive; starts the
+  // engine. name ("COM3") is what traces call the port.
+  CommPort(serialdevice::UniqueFd fd, bool overlappedHandle, std::string name);
   ~CommPort() override;
   void Close() override;
 
@@ -82,31 +97,35 @@ class CommPort : public win32handles::HandleObject {
   using Lock = std::unique_lock<std::mutex>;
   using TransferPtr = std::shared_ptr<CommTransfer>;
 
-  BOOL Unusable() const;
-  // Copies a setting under the lock while the handle is open; a vanished
-  // device keeps its settings readable and writable.
+  // Fails the call (traced as "<call> <name>: <step>"), FALSE.
+  BOOL Fail(const char* call, std::string_view step, int err, DWORD code) const;
+  BOOL Unusable(const char* call) const;
+  // Copies a setting under the lock while the handle is open. A vanished
+  // device keeps its settings readable and its time-outs writable; SetupComm,
+  // SetCommState and SetCommMask fail on it.
   template <class T>
-  BOOL CopyWhileOpen(T& to, const T& from);
+  BOOL CopyWhileOpen(const char* call, T& to, const T& from);
+  TransferPtr NewTransfer(CommTransfer::Kind kind, OVERLAPPED* overlapped, DWORD count) const;
   BOOL Start(const TransferPtr& t, DWORD* done, Lock& lock);
   static BOOL Report(const CommTransfer& t, DWORD* done);
   void Finish(const TransferPtr& t, DWORD status);
   void FinishWait(DWORD events, DWORD status);
   void FailAll(DWORD status);
-  void MarkGone();
+  void MarkGone(const char* step, int err);
   void Wake();
+
+  static void Begin(CommTransfer& t, CommClock::time_point now);
+  void Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now);
+  void CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now);
+  static CommClock::time_point Recheck(const std::deque<TransferPtr>& queue, CommClock::time_point now);
 
   void FillFromDevice();
   void Received(const char* bytes, std::size_t n);
   void Signal(DWORD events);
-  void BeginRead(CommTransfer& t, CommClock::time_point now);
   void TakeQueued(CommTransfer& t, CommClock::time_point now);
-  bool ReadSatisfied(const CommTransfer& t) const;
-  bool ReadTimedOut(const CommTransfer& t, CommClock::time_point now) const;
   void ServeReads(CommClock::time_point now);
-  void BeginWrite(CommTransfer& t, CommClock::time_point now);
-  int PushBytes(CommTransfer& t);
-  void PushWrites(CommClock::time_point now);
-  void ExpireTransfers(CommClock::time_point now);
+  int PushBytes(CommTransfer& t, CommClock::time_point now);
+  void ServeWrites(CommClock::time_point now, bool writable);
   void NoteWritesDrained();
   void CheckTxEmpty();
   bool WatchesLines() const;
@@ -123,6 +142,7 @@ class CommPort : public win32handles::HandleObject {
   serialdevice::UniqueFd FWake;
   const bool FOverlappedHandle;
   const bool FHasModemLines;
+  const std::string FName;
   std::thread FEngine;
 
   // Everything below is guarded by FLock; FChanged is notified whenever a
@@ -132,7 +152,7 @@ class CommPort : public win32handles::HandleObject {
   bool FClosed = false;
   bool FGone = false;
   DCB FDcb = DefaultDcb();
-  COMMTIMEOUTS FTimeouts{};
+  PortTimeouts FTimeouts = FreshPortTimeouts();
   std::size_t FInCapacity;
   std::deque<char> FInQueue;
   std::deque<TransferPtr> FReads;

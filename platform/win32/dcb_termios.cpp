@@ -23,8 +23,6 @@ speed_t SpeedOf(DWORD rate) {
   return 0;
 }
 
-DWORD Field(DWORD flags, unsigned pos, DWORD width = 1) { return (flags >> pos) & ((1u << width) - 1); }
-
 tcflag_t SizeBits(BYTE byteSize) {
   switch (byteSize) {
     case 5: return CS5;
@@ -52,7 +50,7 @@ bool IsValid(const DCB& dcb) {
   // Win32 refuses 5 data bits with 2 stop bits as well.
   if (dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) return false;
   if (dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) return false;
-  const bool xonXoff = Field(dcb.Flags, DCB_fOutX) || Field(dcb.Flags, DCB_fInX);
+  const bool xonXoff = DcbField(dcb.Flags, DCB_fOutX) || DcbField(dcb.Flags, DCB_fInX);
   return !(xonXoff && dcb.XonChar == dcb.XoffChar);
 }
 
@@ -60,17 +58,17 @@ bool IsValid(const DCB& dcb) {
 
 std::optional<TermiosSetting> TermiosFromDcb(const DCB& dcb) {
   if (!IsValid(dcb)) return std::nullopt;
-  const DWORD dtrControl = Field(dcb.Flags, DCB_fDtrControl, 2);
-  const DWORD rtsControl = Field(dcb.Flags, DCB_fRtsControl, 2);
+  const DWORD dtrControl = DcbField(dcb.Flags, DCB_fDtrControl);
+  const DWORD rtsControl = DcbField(dcb.Flags, DCB_fRtsControl);
   TermiosSetting s;
   s.cflag = CLOCAL | CREAD | SizeBits(dcb.ByteSize) | ParityBits(dcb.Parity);
   if (dcb.StopBits != ONESTOPBIT) s.cflag |= CSTOPB;
   // Linux has one switch for both directions of the RTS/CTS handshake.
-  if (Field(dcb.Flags, DCB_fOutxCtsFlow) || rtsControl == RTS_CONTROL_HANDSHAKE) s.cflag |= CRTSCTS;
+  if (DcbField(dcb.Flags, DCB_fOutxCtsFlow) || rtsControl == RTS_CONTROL_HANDSHAKE) s.cflag |= CRTSCTS;
   // DSR/DTR handshake has no termios counterpart; DTR is simply raised.
-  if (Field(dcb.Flags, DCB_fOutX)) s.iflag |= IXON;
-  if (Field(dcb.Flags, DCB_fInX)) s.iflag |= IXOFF;
-  if (Field(dcb.Flags, DCB_fParity)) s.iflag |= INPCK;
+  if (DcbField(dcb.Flags, DCB_fOutX)) s.iflag |= IXON;
+  if (DcbField(dcb.Flags, DCB_fInX)) s.iflag |= IXOFF;
+  if (DcbField(dcb.Flags, DCB_fParity)) s.iflag |= INPCK;
   s.rate = dcb.BaudRate;
   s.speed = SpeedOf(dcb.BaudRate);
   s.startChar = static_cast<cc_t>(dcb.XonChar);

@@ -1,9 +1,7 @@
 // The process's environment as Win32 shows it: variables, the working folder
 // and the program file, paths in Windows form through the prefix's drives,
 // text in the code page.
-#include <unistd.h>
-
-#include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,13 +56,12 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (length < 0) {
+  const std::optional<std::string> exe = win32paths::ProgramFile();
+  if (!exe) {
     FailWithErrno(errno);
     return 0;
   }
-  const std::string path = win32text::AnsiFromUtf8(win32paths::WindowsPathOf(std::string(exe, length)));
+  const std::string path = win32text::AnsiFromUtf8(win32paths::WindowsPathOf(*exe));
   if (!buffer || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

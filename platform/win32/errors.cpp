@@ -1,10 +1,21 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
 
 namespace {
 thread_local DWORD LastError = ERROR_SUCCESS;
+
+// Looked up at each failure: failures are rare, and a test can switch it.
+bool TraceOn() {
+  const char* value = std::getenv("QUORVEL_TRACE");
+  return value && std::strcmp(value, "1") == 0;
 }
+}  // namespace
 
 DWORD GetLastError() { return LastError; }
 
@@ -18,11 +29,8 @@ DWORD Win32ErrorFromErrno(int err) {
     case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    // A port held by someone else: Win32 says "access denied" for that.
     case EACCES:
-    case EPERM:
-    case EBUSY:
-    case EWOULDBLOCK: return ERROR_ACCESS_DENIED;
+    case EPERM: return ERROR_ACCESS_DENIED;
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EINVAL: return ERROR_INVALID_PARAMETER;
@@ -40,7 +48,13 @@ DWORD Win32ErrorFromErrno(int err) {
   }
 }
 
-BOOL FailWithErrno(int err) {
-  SetLastError(Win32ErrorFromErrno(err));
-  return FALSE;
+BOOL FailWithErrno(int err) { return FailWith(Win32ErrorFromErrno(err)); }
+
+DWORD TraceFailure(std::string_view step, int err, DWORD code) {
+  if (!TraceOn()) return code;
+  std::string line(step);
+  if (err != 0) line.append(": ").append(std::generic_category().message(err));
+  line.append(" -> ").append(std::to_string(code)).append("\n");
+  std::fputs(line.c_str(), stderr);  // one call, so lines of threads do not mix
+  return code;
 }

@@ -1,7 +1,9 @@
 // File attributes and wildcard searches on the host file system, seen through
 // the prefix's drives. Attributes follow Wine: folders are DIRECTORY, other
 // entries ARCHIVE; READONLY when nobody may write, HIDDEN for dot-names.
-// A search lists the entries in the order the file system returns them.
+// A search lists the entries in the order the file system returns them, each
+// under its Windows name (a host name that Windows could not hold appears
+// under its short name), and matches the pattern against that name.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -36,8 +38,9 @@ DWORD AttributesOf(const std::string& name, const struct stat& st) {
   return attributes;
 }
 
+// The Windows name of the entry a host path names.
 std::string LastComponent(const std::string& hostPath) {
-  return std::filesystem::path(hostPath).filename().string();
+  return win32paths::WindowsName(std::filesystem::path(hostPath).filename().string());
 }
 
 FILETIME FileTimeOf(const struct timespec& t) {
@@ -100,15 +103,20 @@ SearchPattern SplitPattern(const std::string& pattern) {
   return {"", pattern};
 }
 
-// Names of the folder's entries that match, in readdir order; a pattern
-// without wildcards names one entry, the exact one preferred.
-std::vector<std::string> MatchingNames(DIR* dir, const std::string& pattern, bool driveRoot) {
-  std::vector<std::string> names;
+struct FoundName {
+  std::string host;
+  std::string shown;  // its Windows name
+};
+
+// The folder's entries that match, in readdir order; a pattern without
+// wildcards names one entry, the exact one preferred.
+std::vector<FoundName> MatchingNames(DIR* dir, const std::string& pattern, bool driveRoot) {
+  std::vector<FoundName> names;
   while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (driveRoot && IsDotEntry(name)) continue;  // Windows lists "." and ".." only below a root
-    if (!NameMatches(pattern, name)) continue;
-    if (!HasWildcards(pattern) && name == pattern) return {name};
+    const FoundName name{entry->d_name, win32paths::WindowsName(entry->d_name)};
+    if (driveRoot && IsDotEntry(name.host)) continue;  // Windows lists "." and ".." only below a root
+    if (!NameMatches(pattern, name.shown)) continue;
+    if (!HasWildcards(pattern) && name.shown == pattern) return {name};
     names.push_back(name);
   }
   if (!HasWildcards(pattern) && names.size() > 1) names.resize(1);
@@ -171,10 +179,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 
   std::vector<WIN32_FIND_DATAA> entries;
   const bool driveRoot = folder.size() == 3;
-  for (const std::string& name : MatchingNames(dir.get(), search.name, driveRoot)) {
+  for (const FoundName& name : MatchingNames(dir.get(), search.name, driveRoot)) {
     struct stat st {};
-    const std::string path = HostJoin(*host, name);
-    if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) entries.push_back(FindDataOf(name, st));
+    const std::string path = HostJoin(*host, name.host);
+    if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) entries.push_back(FindDataOf(name.shown, st));
   }
   if (entries.empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
   *data = entries.front();

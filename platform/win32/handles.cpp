@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "errors.h"
+
 namespace win32handles {
 namespace {
 
@@ -52,8 +54,4 @@ bool Remove(HANDLE handle) {
 
 }  // namespace win32handles
 
-BOOL CloseHandle(HANDLE object) {
-  if (win32handles::Remove(object)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
+BOOL CloseHandle(HANDLE object) { return win32handles::Remove(object) ? TRUE : FailWith(ERROR_INVALID_HANDLE); }

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,9 +21,10 @@ namespace {
 
 constexpr std::string_view UnixPrefix = "\\\\?\\unix\\";  // Wine's name for host paths off every drive
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool HasDrive(const std::string& p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
+constexpr std::string_view DefaultSearchPath = "/bin:/usr/bin";  // execvp's when PATH is unset
+
+char Upper(char c) { return DriveLetter(c).value_or(c); }
+bool HasDrive(const std::string& p) { return p.size() >= 2 && DriveLetter(p[0]) && p[1] == ':'; }
 
 std::string Backslashed(std::string p) {
   for (char& c : p)
@@ -76,30 +80,75 @@ bool IsNonFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The entry of folder that Windows would take for name: the exact one, else
-// the first that differs only in case, else name itself.
-std::string MatchComponent(const std::string& folder, const std::string& name) {
+bool IsForbiddenInNames(unsigned char c) { return c < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos; }
+
+bool IsShortNameCharacter(char c) { return (c >= '0' && c <= '9') || DriveLetter(c); }
+
+// Up to max of the letters and digits of text, upper-cased.
+std::string ShortNamePart(std::string_view text, std::size_t max) {
+  std::string part;
+  for (char c : text)
+    if (part.size() < max && IsShortNameCharacter(c)) part += Upper(c);
+  return part;
+}
+
+// Three characters of a hash (FNV-1a) of the whole host name.
+std::string HashPart(std::string_view name) {
+  constexpr std::string_view Digits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return {Digits[(hash >> 10) & 31], Digits[(hash >> 5) & 31], Digits[hash & 31]};
+}
+
+std::string ShortName(const std::string& hostName) {
+  const std::size_t dot = hostName.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  std::string name = ShortNamePart(std::string_view(hostName).substr(0, hasExtension ? dot : hostName.size()), 4) +
+                     '~' + HashPart(hostName);
+  const std::string extension = hasExtension ? ShortNamePart(std::string_view(hostName).substr(dot + 1), 3) : "";
+  return extension.empty() ? name : name + '.' + extension;
+}
+
+// The entry of folder that a Windows name component means: the entry of that
+// very name when it is a Windows name, else the one whose Windows name matches
+// without regard to case (the first of several that differ only in case;
+// none when a short name is among several). A component that matches no
+// entry is kept as written when it is a Windows name, else it means nothing.
+std::optional<std::string> MatchComponent(const std::string& folder, const std::string& name) {
+  if (!IsWindowsName(name)) return std::nullopt;
   if (Exists(JoinHost(folder, name))) return name;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return name;
   const std::string folded = win32text::FoldCase(name);
-  while (const dirent* entry = readdir(dir.get()))
-    if (win32text::FoldCase(entry->d_name) == folded) return entry->d_name;
-  return name;
+  std::vector<std::string> matches;
+  bool shortNameMatched = false;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string shown = WindowsName(entry->d_name);
+    if (win32text::FoldCase(shown) != folded) continue;
+    matches.push_back(entry->d_name);
+    shortNameMatched = shortNameMatched || shown != entry->d_name;
+  }
+  if (matches.empty()) return name;
+  if (shortNameMatched && matches.size() > 1) return std::nullopt;
+  return matches.front();
+}
+
+// The host path below root that the components of a Windows path lead to.
+std::optional<std::string> HostPathBelow(std::string root, const std::string& components) {
+  for (const std::string& part : Split(components, '\\')) {
+    const std::optional<std::string> entry = MatchComponent(root, part);
+    if (!entry) return std::nullopt;
+    root = JoinHost(root, *entry);
+  }
+  return root;
 }
 
 std::optional<std::string> HostPathOfFull(const std::string& full) {
-  if (full.starts_with(UnixPrefix)) {
-    std::string host = full.substr(UnixPrefix.size() - 1);
-    for (char& c : host)
-      if (c == '\\') c = '/';
-    return host;
-  }
+  if (full.starts_with(UnixPrefix)) return HostPathBelow("/", full.substr(UnixPrefix.size()));
   if (!HasDrive(full)) return std::nullopt;
-  std::optional<std::string> host = DriveRoot(full[0]);
-  if (!host) return std::nullopt;
-  for (const std::string& part : Split(full.substr(2), '\\')) *host = JoinHost(*host, MatchComponent(*host, part));
-  return host;
+  const std::optional<std::string> root = DriveRoot(full[0]);
+  if (!root) return std::nullopt;
+  return HostPathBelow(*root, full.substr(2));
 }
 
 struct DriveId {
@@ -137,14 +186,32 @@ std::string AbsoluteHostPath(const std::string& hostPath) {
 
 std::string WindowsTail(const std::vector<std::string>& parts, std::size_t from) {
   std::string tail;
-  for (std::size_t i = from; i < parts.size(); ++i) tail += (i > from ? "\\" : "") + parts[i];
+  for (std::size_t i = from; i < parts.size(); ++i) tail += (i > from ? "\\" : "") + WindowsName(parts[i]);
   return tail;
 }
 
 }  // namespace
 
+std::optional<char> DriveLetter(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return c;
+  return std::nullopt;
+}
+
+bool IsWindowsName(const std::string& name) {
+  if (name == "." || name == "..") return true;
+  if (name.empty() || name.ends_with('.') || name.ends_with(' ')) return false;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return IsForbiddenInNames(static_cast<unsigned char>(c)); }))
+    return false;
+  return win32text::Utf8FromAnsi(win32text::AnsiFromUtf8(name)) == name;  // the code page holds it
+}
+
+std::string WindowsName(const std::string& hostName) {
+  return IsWindowsName(hostName) ? hostName : ShortName(hostName);
+}
+
 std::optional<std::string> DriveRoot(char letter) {
-  if (!IsLetter(letter)) return std::nullopt;
+  if (!DriveLetter(letter)) return std::nullopt;
   const std::optional<std::string> target = win32prefix::DosDeviceTarget(std::string{letter, ':'});
   if (!target) return Upper(letter) == 'Z' ? std::optional<std::string>("/") : std::nullopt;
   char resolved[PATH_MAX];
@@ -191,13 +258,39 @@ std::string WindowsPathOf(const std::string& hostPath) {
 }
 
 std::optional<std::string> ExistingHostFile(const std::string& hostFolder, const std::string& name) {
-  const std::string path = JoinHost(hostFolder, MatchComponent(hostFolder, name));
+  const std::optional<std::string> entry = MatchComponent(hostFolder, name);
+  if (!entry) return std::nullopt;
+  const std::string path = JoinHost(hostFolder, *entry);
   if (IsNonFolder(path)) return path;
   const bool exeName = name.size() > 4 && win32text::EqualNoCase(name.substr(name.size() - 4), ".exe");
   if (!exeName || Exists(path)) return std::nullopt;
-  const std::string stem = name.substr(0, name.size() - 4);
-  const std::string program = JoinHost(hostFolder, MatchComponent(hostFolder, stem));
+  const std::optional<std::string> stem = MatchComponent(hostFolder, name.substr(0, name.size() - 4));
+  if (!stem) return std::nullopt;
+  const std::string program = JoinHost(hostFolder, *stem);
   if (IsNonFolder(program) && access(program.c_str(), X_OK) == 0) return program;
+  return std::nullopt;
+}
+
+std::optional<std::string> ProgramFile() {
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+  if (length < 0) return std::nullopt;
+  if (static_cast<std::size_t>(length) == sizeof exe) {
+    errno = ENAMETOOLONG;
+    return std::nullopt;
+  }
+  return std::string(exe, static_cast<std::size_t>(length));
+}
+
+std::optional<std::string> ProgramFolder() {
+  const std::optional<std::string> file = ProgramFile();
+  return file ? std::optional(std::filesystem::path(*file).parent_path().string()) : std::nullopt;
+}
+
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  for (const std::string& folder : Split(path ? std::string(path) : std::string(DefaultSearchPath), ':'))
+    if (auto file = ExistingHostFile(folder, name); file && access(file->c_str(), X_OK) == 0) return file;
   return std::nullopt;
 }
 

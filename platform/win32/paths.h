@@ -8,9 +8,19 @@
 // folder, "." is dropped and ".." never climbs above the root. Its components
 // are then looked up on the host one by one, each matched without regard to
 // case as Windows does (an exact match preferred); a component that does not
-// exist is kept as written, so the result may name a file yet to be made.
-// The other way, a host path is expressed through the deepest folder above it
-// that is a drive root (same device and inode), the lowest letter on a tie.
+// exist is kept as written, so the result may name a file yet to be made,
+// unless it is no Windows name: then the path leads nowhere. The other way, a
+// host path is expressed through the deepest folder above it that is a drive
+// root (same device and inode), the lowest letter on a tie, each component by
+// its Windows name.
+//
+// Host names and Windows names: Linux lets one file name hold '\', ':' and
+// other characters that a Windows name cannot, and such a name must never be
+// read as more than one component or as a drive. So, as under Wine, a host
+// entry whose name Windows could not hold as it is appears under a short name
+// made from it (WindowsName), and a component is matched against these names
+// only: the mangled name leads back to exactly that entry, the raw host name
+// leads nowhere. A short name that several entries share leads nowhere either.
 // All text here is UTF-8; the A-functions convert from and to the code page.
 #pragma once
 
@@ -19,6 +29,21 @@
 #include <string>
 
 namespace win32paths {
+
+// The drive letter of c in upper case; nothing when c is no ASCII letter.
+std::optional<char> DriveLetter(char c);
+
+// Whether Windows could hold name as it is: not empty, in the code page, none
+// of \ / : * ? " < > | or control characters, no trailing dot or blank ("."
+// and ".." are the folder entries themselves).
+bool IsWindowsName(const std::string& name);
+
+// The name under which a host entry appears to the program: itself when it is
+// a Windows name, else an 8.3 short name made from it: up to four of its
+// letters and digits, '~' and three characters of a hash of the whole name,
+// then up to three letters and digits of its extension ("x\Z:\tmp\evil.hex"
+// appears as "XZTM~NNN.HEX").
+std::string WindowsName(const std::string& hostName);
 
 // Host folder of a drive (letter in any case); nothing when it is not mapped.
 std::optional<std::string> DriveRoot(char letter);
@@ -50,5 +75,16 @@ std::string WindowsPathOf(const std::string& hostPath);
 std::optional<std::string> ExistingHostFile(const std::string& hostFolder, const std::string& name);
 std::optional<std::string> ExistingFileOf(const std::string& winPath);
 std::optional<std::string> ExistingFileOf(const std::string& winPath, const std::string& currentFolder);
+
+// The running program's file and its folder, host paths (errno set when the
+// system cannot tell).
+std::optional<std::string> ProgramFile();
+std::optional<std::string> ProgramFolder();
+
+// A program found by ExistingHostFile in the folders of PATH, in order, that
+// may be executed. PATH unset means "/bin:/usr/bin" as for execvp; an empty
+// entry names no folder (as on Windows; the current folder is searched first
+// only where Windows does so, by cmd itself).
+std::optional<std::string> FindOnPath(const std::string& name);
 
 }  // namespace win32paths

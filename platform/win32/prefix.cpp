@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "serial_device.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +17,6 @@ namespace {
 constexpr int HostPortCount = 6;  // COM1..COM6 are given to host devices
 
 fs::path DosDevicesDir() { return fs::path(PrefixDir()) / "dosdevices"; }
-
-std::string DosName(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 bool HasComLink() {
   static const std::regex comLink("com[0-9]+");
@@ -45,7 +39,7 @@ std::string PrefixDir() {
 }
 
 std::optional<std::string> DosDeviceTarget(const std::string& dosName) {
-  const fs::path link = DosDevicesDir() / DosName(dosName);
+  const fs::path link = DosDevicesDir() / win32text::FoldCase(dosName);
   std::error_code ec;
   if (!fs::is_symlink(link, ec)) return std::nullopt;
   const fs::path target = fs::read_symlink(link, ec);

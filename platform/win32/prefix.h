@@ -11,7 +11,7 @@ namespace win32prefix {
 
 std::string PrefixDir();
 
-// Target of dosdevices/<name> (name lower-cased, A-Z only), made absolute
+// Target of dosdevices/<name> (name case-folded), made absolute
 // against the dosdevices folder; nothing when no such link exists.
 std::optional<std::string> DosDeviceTarget(const std::string& dosName);
 

@@ -1,47 +1,72 @@
 // HKEY_CURRENT_USER, read-only, from the prefix's user.reg. The file is parsed
 // when a key is opened (Wine replaces it by rename, so it is always whole);
-// an open key holds its values. String values go out in the code page.
-#include <fstream>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <sstream>
+// an open key is an object of the layer's handle table that holds its values.
+// String values go out in the code page. Only a regular file of a sane size
+// is read: anything else (a FIFO, a device, a folder, a giant) counts as no
+// registry at all.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <memory>
+
+#include "handles.h"
 #include "prefix.h"
 #include "text.h"
 #include "userreg.h"
 #include "win32.h"
-
-struct HKEY__ {
-  std::string path;  // userreg::KeyPath of the key
-  userreg::Key key;
-};
 
 namespace {
 
 constexpr std::uintptr_t FirstPredefinedKey = 0x80000000u, LastPredefinedKey = 0x80000006u;
 constexpr REGSAM WriteAccess = 0x0002 | 0x0004 | 0x0020;  // set value, create subkey, create link
 
-std::mutex OpenKeysMutex;
-std::set<HKEY> OpenKeys;
+class RegistryKey : public win32handles::HandleObject {
+ public:
+  RegistryKey(std::string path, userreg::Key key) : Path(std::move(path)), Values(std::move(key)) {}
+  void Close() override {}
+
+  const std::string Path;  // userreg::KeyPath of the key
+  const userreg::Key Values;
+};
 
 bool IsPredefined(HKEY key) {
   const auto value = reinterpret_cast<std::uintptr_t>(key);
   return value >= FirstPredefinedKey && value <= LastPredefinedKey;
 }
 
-// A copy of an open key, taken under the lock so a concurrent close cannot free it.
-std::optional<HKEY__> OpenKey(HKEY key) {
-  std::lock_guard lock(OpenKeysMutex);
-  if (!OpenKeys.contains(key)) return std::nullopt;
-  return *key;
+std::shared_ptr<RegistryKey> OpenKey(HKEY key) {
+  return win32handles::LookupAs<RegistryKey>(reinterpret_cast<HANDLE>(key));
+}
+
+std::optional<std::string> ReadOpenFile(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > userreg::MaxFileSize) return std::nullopt;
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // shrunk meanwhile: what is there
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+// The whole file, or nothing when it is no regular file of at most
+// userreg::MaxFileSize bytes. O_NONBLOCK: opening a FIFO must not wait for a writer.
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text = ReadOpenFile(fd);
+  close(fd);
+  return text;
 }
 
 userreg::Hive ReadUserHive() {
-  std::ifstream file(win32prefix::PrefixDir() + "/user.reg", std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return userreg::Parse(text.str());
+  return userreg::Parse(ReadRegularFile(win32prefix::PrefixDir() + "/user.reg").value_or(""));
 }
 
 std::string JoinKeyPath(const std::string& parent, const std::string& sub) {
@@ -51,7 +76,7 @@ std::string JoinKeyPath(const std::string& parent, const std::string& sub) {
 // The key of a handle: an open key, or HKEY_CURRENT_USER's root read now.
 std::optional<userreg::Key> KeyOf(HKEY key) {
   if (key == HKEY_CURRENT_USER) return ReadUserHive()[""];
-  if (auto open = OpenKey(key)) return std::move(open->key);
+  if (const auto open = OpenKey(key)) return open->Values;
   return std::nullopt;
 }
 
@@ -72,7 +97,7 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD /*options*/, REGSAM access,
   *result = nullptr;
   if (access & WriteAccess) return ERROR_ACCESS_DENIED;
   std::string parentPath;
-  if (const auto open = OpenKey(parent)) parentPath = open->path;
+  if (const auto open = OpenKey(parent)) parentPath = open->Path;
   else if (!IsPredefined(parent)) return ERROR_INVALID_HANDLE;
   else if (parent != HKEY_CURRENT_USER) return ERROR_FILE_NOT_FOUND;  // no other hive is kept
 
@@ -80,10 +105,8 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD /*options*/, REGSAM access,
   userreg::Hive hive = ReadUserHive();
   const auto found = hive.find(path);
   if (found == hive.end()) return ERROR_FILE_NOT_FOUND;
-  auto key = std::make_unique<HKEY__>(HKEY__{path, std::move(found->second)});
-  std::lock_guard lock(OpenKeysMutex);
-  *result = key.release();
-  OpenKeys.insert(*result);
+  *result = reinterpret_cast<HKEY>(
+      win32handles::Insert(std::make_shared<RegistryKey>(path, std::move(found->second))));
   return ERROR_SUCCESS;
 }
 
@@ -108,8 +131,6 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 
 LONG RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return ERROR_SUCCESS;
-  std::lock_guard lock(OpenKeysMutex);
-  if (OpenKeys.erase(key) == 0) return ERROR_INVALID_HANDLE;
-  delete key;
+  if (!OpenKey(key) || !win32handles::Remove(reinterpret_cast<HANDLE>(key))) return ERROR_INVALID_HANDLE;
   return ERROR_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,18 +49,29 @@ bool KeepsSetting(int fd, const TermiosSetting& s) {
          (t.c_iflag & OwnedIflags) == s.iflag;
 }
 
-int MakeRawAndExclusive(int fd) {
-  if (!isatty(fd)) return ENOENT;  // not a serial device
-  // flock conflicts also between two descriptors of one process, and root
-  // is not exempt from it as from TIOCEXCL.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
+// A UNIX98 pseudo-terminal slave (majors 136..143) outlives its users while
+// the master stays open, and TIOCEXCL with it: a killed program would leave
+// the port locked for every user but root.
+bool IsPtySlave(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+
+DeviceFailure MakeRawAndExclusive(int fd) {
+  if (!isatty(fd)) return {"not a serial device", ENOENT};
+  // flock conflicts also between two descriptors of one process, ends with
+  // the process however it ends, and root is not exempt from it as from
+  // TIOCEXCL.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {"flock", errno};
   termios raw{};
-  if (tcgetattr(fd, &raw) != 0) return errno;
+  if (tcgetattr(fd, &raw) != 0) return {"tcgetattr", errno};
   cfmakeraw(&raw);
   raw.c_cflag |= CLOCAL | CREAD;
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) return errno;
-  // Last: the mark stays on the tty while other descriptors of it are open.
-  return ioctl(fd, TIOCEXCL) == 0 ? 0 : errno;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) return {"tcsetattr", errno};
+  // TIOCEXCL also keeps out programs that do not flock; last, as the mark
+  // stays on the tty while other descriptors of it are open.
+  if (!IsPtySlave(fd) && ioctl(fd, TIOCEXCL) != 0) return {"TIOCEXCL", errno};
+  return {};
 }
 
 }  // namespace
@@ -99,28 +111,33 @@ std::vector<std::string> PresentHostDevices() {
   return paths;
 }
 
-UniqueFd OpenExclusive(const std::string& path, int& err) {
+UniqueFd OpenExclusive(const std::string& path, DeviceFailure& failure) {
   UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  err = fd ? MakeRawAndExclusive(fd.Get()) : errno;
-  return err == 0 ? std::move(fd) : UniqueFd();
+  failure = fd ? MakeRawAndExclusive(fd.Get()) : DeviceFailure{"open", errno};
+  return failure ? UniqueFd() : std::move(fd);
 }
 
-void ReleaseExclusive(int fd) { ioctl(fd, TIOCNXCL); }
+void CloseExclusive(UniqueFd& fd) {
+  ioctl(fd.Get(), TIOCNXCL);
+  tcflush(fd.Get(), TCOFLUSH);
+  fd.Reset();
+}
 
-int ApplySetting(int fd, const TermiosSetting& s) {
+DeviceFailure ApplySetting(int fd, const TermiosSetting& s) {
   termios t{};
-  if (tcgetattr(fd, &t) != 0) return errno;
+  if (tcgetattr(fd, &t) != 0) return {"tcgetattr", errno};
   t.c_cflag = (t.c_cflag & ~OwnedCflags) | s.cflag;
   t.c_iflag = (t.c_iflag & ~OwnedIflags) | s.iflag;
   t.c_cc[VSTART] = s.startChar;
   t.c_cc[VSTOP] = s.stopChar;
-  if (s.speed != 0 && (cfsetispeed(&t, s.speed) != 0 || cfsetospeed(&t, s.speed) != 0)) return errno;
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  if (s.speed != 0 && (cfsetispeed(&t, s.speed) != 0 || cfsetospeed(&t, s.speed) != 0)) return {"cfsetspeed", errno};
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return {"tcsetattr", errno};
   if (s.speed == 0)
-    if (const int err = kernelrate::SetArbitraryRate(fd, s.rate)) return err;
-  if (!KeepsSetting(fd, s)) return EINVAL;
-  if (const int err = SetModemLine(fd, TIOCM_DTR, s.dtr)) return err;
-  return SetModemLine(fd, TIOCM_RTS, s.rts);
+    if (const int err = kernelrate::SetArbitraryRate(fd, s.rate)) return {"TCSETS2", err};
+  if (!KeepsSetting(fd, s)) return {"setting not kept by the device", EINVAL};
+  if (const int err = SetModemLine(fd, TIOCM_DTR, s.dtr)) return {"DTR", err};
+  if (const int err = SetModemLine(fd, TIOCM_RTS, s.rts)) return {"RTS", err};
+  return {};
 }
 
 bool ReadLineStatus(int fd, LineStatus& status) {

@@ -34,17 +34,27 @@ bool IsPresent(const std::string& path);
 // /dev/ttyACM*, each numerically.
 std::vector<std::string> PresentHostDevices();
 
-// Opens the device raw, non-blocking and exclusively (flock plus TIOCEXCL);
-// on failure returns an empty descriptor and the errno value in err.
-UniqueFd OpenExclusive(const std::string& path, int& err);
+// A failed step on a device: what was done and the errno value it gave.
+struct DeviceFailure {
+  const char* step = "";
+  int err = 0;
+  explicit operator bool() const { return err != 0; }
+};
 
-// Drops the exclusive mark so the device can be opened again while another
-// descriptor of it (a test's pty slave) stays open.
-void ReleaseExclusive(int fd);
+// Opens the device raw, non-blocking and exclusively: flock, and TIOCEXCL
+// except on a pseudo-terminal slave (there the mark would outlive a killed
+// owner); on failure returns an empty descriptor and what failed.
+UniqueFd OpenExclusive(const std::string& path, DeviceFailure& failure);
 
-// Applies the line settings; returns 0 or an errno value. The device must keep
-// what was asked (read back), otherwise EINVAL.
-int ApplySetting(int fd, const TermiosSetting& setting);
+// Drops the exclusive mark (the device can be opened again while another
+// descriptor of it, a test's pty slave, stays open) and output that has not
+// gone out, then closes: with output stopped (XOFF) close() would otherwise
+// wait for the driver's closing_wait, 30 s by default.
+void CloseExclusive(UniqueFd& fd);
+
+// Applies the line settings. The device must keep what was asked (read
+// back), otherwise EINVAL.
+DeviceFailure ApplySetting(int fd, const TermiosSetting& setting);
 
 // Modem lines (TIOCM_* bits) and the driver's line-event counters.
 struct LineStatus {

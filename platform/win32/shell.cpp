@@ -15,9 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,21 +45,7 @@ bool IsExecutableFile(const std::string& path) {
 
 std::optional<std::string> FindProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? std::optional(name) : std::nullopt;
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= folders.size();) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-    if (const std::string candidate = folder + '/' + name; IsExecutableFile(candidate)) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-std::string ProgramFolder() {
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return length > 0 ? std::filesystem::path(std::string(exe, length)).parent_path().string() : ".";
+  return win32paths::FindOnPath(name);
 }
 
 // The terminal for cmd's window: its path, "" for the caller's terminal, or
@@ -132,7 +116,7 @@ HINSTANCE StartResult(int err) {
 }
 
 HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
-  const std::string cmd = ProgramFolder() + "/cmd";
+  const std::string cmd = win32paths::ProgramFolder().value_or(".") + "/cmd";
   if (!IsExecutableFile(cmd)) return ShellFailure(ERROR_FILE_NOT_FOUND);
   std::string workDir;
   if (directory && *directory) {

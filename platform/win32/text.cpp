@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "win32.h"
+
 namespace win32text {
 namespace {
 
@@ -12,17 +14,6 @@ constexpr std::array<char32_t, 32> Cp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t CodePointOfAnsi(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
-}
-
-char AnsiOfCodePoint(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < Cp1252High.size(); ++i)
-    if (Cp1252High[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
-}
 
 // Decodes one code point at text[pos] and advances pos; a malformed sequence
 // gives one replacement character per byte.
@@ -81,6 +72,17 @@ char32_t LowerCase(char32_t cp) {
 
 }  // namespace
 
+char32_t CodePointOfAnsi(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
+}
+
+char AnsiOfCodePoint(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (std::size_t i = 0; i < Cp1252High.size(); ++i)
+    if (Cp1252High[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
 std::string Utf8FromAnsi(std::string_view ansi) {
   std::string out;
   for (char c : ansi) AppendUtf8(out, CodePointOfAnsi(static_cast<unsigned char>(c)));
@@ -128,3 +130,11 @@ std::string FoldCase(std::string_view utf8) {
 bool EqualNoCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
 
 }  // namespace win32text
+
+// Ordinal on the folded text, not Windows' word sort: the program only asks
+// whether two names are the same.
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+  using namespace win32text;
+  const int order = FoldCase(Utf8FromAnsi(a ? a : "")).compare(FoldCase(Utf8FromAnsi(b ? b : "")));
+  return (order > 0) - (order < 0);
+}

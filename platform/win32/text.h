@@ -5,14 +5,23 @@
 // UTF-8 and Wine's user.reg stores UTF-16 code units. These functions convert
 // between the three. All 256 code-page bytes map to a character and back (the
 // five unassigned bytes to the control points of the same number); a character
-// outside the code page becomes '?'. Names are compared as Windows compares
-// them, without regard to case (ASCII and the letters of the code page).
+// outside the code page becomes '?'. This is the one code-page table of the
+// program; the window-framework layer converts through it too.
+//
+// Every comparison without regard to case, in every layer, folds as Windows
+// does for this code page: A-Z and À-Þ (not ×) to a-z and à-þ, Š Œ Ž to
+// š œ ž, Ÿ to ÿ; nothing else changes. Host text is compared in UTF-8 here;
+// code-page text (the program's strings) through lstrcmpiA, which converts.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace win32text {
+
+// One code-page byte as its code point and back ('?' outside the code page).
+char32_t CodePointOfAnsi(unsigned char byte);
+char AnsiOfCodePoint(char32_t cp);
 
 std::string Utf8FromAnsi(std::string_view ansi);
 std::string AnsiFromUtf8(std::string_view utf8);

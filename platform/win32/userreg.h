@@ -34,6 +34,9 @@ struct Key {
 
 using Hive = std::map<std::string, Key>;  // by KeyPath(); "" is the root
 
+// A larger user.reg is not read (Wine's own stay far below: a few MiB).
+constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
+
 // A file without the header line gives a hive with only the root.
 Hive Parse(std::string_view text);
 

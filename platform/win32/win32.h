@@ -54,20 +54,14 @@ constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_BAD_FORMAT = 11;
-constexpr DWORD ERROR_INVALID_DATA = 13;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
-constexpr DWORD ERROR_BAD_COMMAND = 22;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_MORE_DATA = 234;
-constexpr DWORD ERROR_NO_ACCESS = 998;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
@@ -88,10 +82,12 @@ struct OSVERSIONINFOA {
   CHAR szCSDVersion[128];
 };
 static_assert(sizeof(OSVERSIONINFOA) == 148);
-constexpr DWORD VER_PLATFORM_WIN32s = 0;
-constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// ---- strings ----
+// Compares without regard to case (the code page's letters): < 0, 0 or > 0.
+int lstrcmpiA(LPCSTR a, LPCSTR b);
 
 // ---- serial communications ----
 // The flags word at byte 8 holds Win32's bit fields; DCB_f* give their lowest
@@ -131,6 +127,15 @@ enum DcbFlagPos : unsigned {
   DCB_fRtsControl = 12,  // two bits
   DCB_fAbortOnError = 14,
 };
+
+// Win32 declares the flags as C bit fields; these read and replace one of
+// them, the one reading of that layout for the whole program.
+constexpr DWORD DcbFieldMask(unsigned pos) { return pos == DCB_fDtrControl || pos == DCB_fRtsControl ? 3 : 1; }
+constexpr DWORD DcbField(DWORD flags, unsigned pos) { return (flags >> pos) & DcbFieldMask(pos); }
+// flags with the field at pos replaced by value, cut to the field's width.
+constexpr DWORD WithDcbField(DWORD flags, unsigned pos, DWORD value) {
+  return (flags & ~(DcbFieldMask(pos) << pos)) | ((value & DcbFieldMask(pos)) << pos);
+}
 
 constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
 constexpr BYTE ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
@@ -178,11 +183,10 @@ constexpr DWORD EV_RXCHAR = 0x0001, EV_RXFLAG = 0x0002, EV_TXEMPTY = 0x0004, EV_
                 EV_DSR = 0x0010, EV_RLSD = 0x0020, EV_BREAK = 0x0040, EV_ERR = 0x0080,
                 EV_RING = 0x0100;
 constexpr DWORD CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
-                CE_BREAK = 0x0010, CE_TXFULL = 0x0100;
+                CE_BREAK = 0x0010;
 
 constexpr DWORD GENERIC_READ = 0x80000000u, GENERIC_WRITE = 0x40000000u;
-constexpr DWORD FILE_SHARE_READ = 1, FILE_SHARE_WRITE = 2;
-constexpr DWORD CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALWAYS = 4;
+constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 
 BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size);
@@ -204,10 +208,8 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL
 BOOL CloseHandle(HANDLE object);
 
 // ---- files, environment, shell ----
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02,
-                FILE_ATTRIBUTE_SYSTEM = 0x04, FILE_ATTRIBUTE_VOLUME = 0x08,
-                FILE_ATTRIBUTE_DIRECTORY = 0x10, FILE_ATTRIBUTE_ARCHIVE = 0x20,
-                FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02, FILE_ATTRIBUTE_DIRECTORY = 0x10,
+                FILE_ATTRIBUTE_ARCHIVE = 0x20, FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 struct FILETIME {
@@ -235,13 +237,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
-constexpr INT SW_HIDE = 0, SW_SHOWNORMAL = 1;
+constexpr INT SW_SHOWNORMAL = 1;
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT show);
 
 // ---- registry (read-only, HKEY_CURRENT_USER from the prefix's user.reg) ----
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
-constexpr REGSAM KEY_QUERY_VALUE = 0x0001, KEY_READ = 0x20019;
+constexpr REGSAM KEY_READ = 0x20019;
 constexpr DWORD REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4,
                 REG_MULTI_SZ = 7;
 LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);

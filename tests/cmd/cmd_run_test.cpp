@@ -8,8 +8,10 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "cmdquote.h"
+#include "paths.h"
 #include "pty_port.h"
 #include "temp_prefix.h"
 
@@ -124,6 +126,18 @@ TEST_F(CmdRun, AQuotedFileNameCanNeverAddACommand) {
   EXPECT_EQ(run.output, "cwd=" + c + "\narg=-U\narg=flash:w:" + c + "/" + name + "\nC:\\\n");
   EXPECT_FALSE(fs::exists(C("pwned")));
   EXPECT_FALSE(fs::exists(C("Work/pwned")));
+}
+
+// A host name holding a backslash and a colon reaches cmd under its short
+// name, which names exactly that file: never a path that climbs out or a drive.
+TEST_F(CmdRun, AFileShownUnderItsShortNameIsTheFileTheProgramGets) {
+  const std::string hostile = "x\\Z:\\tmp\\evil.hex";
+  fs::create_directories(C("proj/default"));
+  std::ofstream(C("proj/default/" + hostile)) << ":00000001FF\n";
+  const std::string shown = win32paths::WindowsName(hostile);
+  const Outcome run = RunCmd("C: & cd \\ & recorder -U flash:w:..\\proj\\default\\" + shown + ":i", C("Work"));
+  const std::string c = fs::canonical(C()).string();
+  EXPECT_EQ(run.output, "cwd=" + c + "\narg=-U\narg=flash:w:" + c + "/proj/default/" + hostile + ":i\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "dialogs.h"
 #include "forms.h"
+#include "paths.h"
 #include "stdctrls.h"
 #include "temp_prefix.h"
 #include "vcl_test_support.h"
@@ -73,6 +74,26 @@ TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughThePrefixDrives) {
   EXPECT_EQ(dialog.FileName, "C:\\main.hex");
   WhenModal<QFileDialog>([](QFileDialog* box) { static_cast<QDialog*>(box)->reject(); });
   EXPECT_FALSE(dialog.Execute());
+}
+
+// A picked file whose host name Windows could not hold comes back under the
+// short name the layer shows for it, which leads back to exactly that file.
+TEST(Dialogs, OpenDialogGivesTheShortNameOfAHostNameThatWindowsCannotHold) {
+  QTemporaryDir host;
+  ASSERT_TRUE(host.isValid());
+  const std::string hostile = host.path().toStdString() + "/x\\Z:\\tmp\\evil.hex";
+  std::ofstream(hostile) << ":00000001FF\n";
+  TempPrefix prefix;
+  prefix.Link("c:", host.path().toStdString());
+  TOpenDialog dialog(nullptr);
+  dialog.InitialDir = "C:\\";
+  WhenModal<QFileDialog>([&](QFileDialog* box) {
+    box->selectFile(QString::fromStdString(hostile));
+    static_cast<QDialog*>(box)->accept();
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "C:\\" + win32paths::WindowsName("x\\Z:\\tmp\\evil.hex"));
+  EXPECT_EQ(win32paths::HostPathOf(dialog.FileName), hostile);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "win32.h"
 
 namespace {
-
-DWORD Field(DWORD flags, unsigned pos, DWORD width = 1) { return (flags >> pos) & ((1u << width) - 1); }
 
 struct Expect {
   const char* mode;
@@ -52,13 +52,13 @@ TEST(BuildCommDcb, ModeStrings) {
     EXPECT_EQ(dcb.ByteSize, c.size) << c.mode;
     EXPECT_EQ(dcb.Parity, c.parity) << c.mode;
     EXPECT_EQ(dcb.StopBits, c.stop) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fBinary), 1u) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fOutX), c.outX) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fInX), c.outX) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fDtrControl, 2), c.dtr) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fRtsControl, 2), c.rts) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fOutxCtsFlow), c.ctsFlow) << c.mode;
-    EXPECT_EQ(Field(dcb.Flags, DCB_fNull), 1u) << c.mode << ": not named, so kept";
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fBinary), 1u) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fOutX), c.outX) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fInX), c.outX) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fDtrControl), c.dtr) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fRtsControl), c.rts) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fOutxCtsFlow), c.ctsFlow) << c.mode;
+    EXPECT_EQ(DcbField(dcb.Flags, DCB_fNull), 1u) << c.mode << ": not named, so kept";
     EXPECT_EQ(dcb.XonChar, 'a') << c.mode;
   }
 }
@@ -73,6 +73,25 @@ TEST(BuildCommDcb, BadStringsFailAndLeaveTheDcb) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << mode;
     EXPECT_EQ(dcb.BaudRate, 1234u) << mode;
     EXPECT_EQ(dcb.Flags, Start().Flags) << mode;
+  }
+}
+
+// No input may crash or hang the parser, however long.
+TEST(BuildCommDcb, LongInputsEndWithAResult) {
+  const struct {
+    const char* what;
+    std::string mode;
+    BOOL result;
+  } cases[] = {
+      {"50,000 blanks", std::string(50'000, ' '), TRUE},
+      {"blanks around a setting", std::string(50'000, ' ') + "baud=9600" + std::string(50'000, '\t'), TRUE},
+      {"a long run of commas", std::string(50'000, ','), FALSE},
+      {"a port name with 50,000 digits", "com" + std::string(50'000, '7') + ": baud=9600", TRUE},
+      {"a key of 50,000 letters", std::string(50'000, 'b') + "=1", FALSE},
+  };
+  for (const auto& c : cases) {
+    DCB dcb = Start();
+    EXPECT_EQ(BuildCommDCBA(c.mode.c_str(), &dcb), c.result) << c.what;
   }
 }
 

@@ -62,4 +62,43 @@ TEST(CommHangup, CallsOnAClosedHandleFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// A transfer issued an instant after the device hung up, before the engine
+// noticed, ends like every other: with ERROR_DEVICE_NOT_CONNECTED, at once
+// or once pending. Many rounds, as who notices first is a race.
+TEST(CommHangup, TransfersIssuedRightAfterAHangupEnd) {
+  const struct {
+    const char* what;
+    bool read;
+    COMMTIMEOUTS timeouts;
+  } cases[] = {
+      {"read without time-outs", true, {0, 0, 0, 0, 0}},
+      {"read with a total time-out", true, {0, 0, 200, 0, 0}},
+      {"write", false, {0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 40; ++round) {
+      PtyCom com;
+      HANDLE port = OpenCom1();
+      ASSERT_NE(port, INVALID_HANDLE_VALUE);
+      COMMTIMEOUTS timeouts = c.timeouts;
+      ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+      com.pty.Hangup();
+      OVERLAPPED ovl{};
+      char buf[8] = "written";
+      DWORD done = 0;
+      BOOL ok = c.read ? ReadFile(port, buf, sizeof buf, &done, &ovl) : WriteFile(port, buf, sizeof buf, &done, &ovl);
+      if (!ok && GetLastError() == ERROR_IO_PENDING) {
+        const bool ended = Eventually([&] {
+          return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
+        });
+        ASSERT_TRUE(ended) << c.what << ", round " << round << ": still pending";
+        ok = GetOverlappedResult(port, &ovl, &done, TRUE);
+      }
+      EXPECT_FALSE(ok) << c.what << ", round " << round;
+      EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED) << c.what << ", round " << round;
+      EXPECT_TRUE(CloseHandle(port));
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,16 @@
 // The user.reg parser and the read-only registry functions over it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_prefix.h"
@@ -150,5 +159,81 @@ TEST(RegistryWithoutUserReg, EveryKeyIsMissing) {
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "File1", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 }
+
+// A user.reg that is no regular file of a sane size counts as no registry:
+// the start neither waits for ever nor grows without bound.
+struct UserRegFile {
+  const char* label;
+  std::function<void(const std::string& path)> make;
+  LONG opened;  // RegOpenKeyExA on the recent projects key
+};
+
+void PrintTo(const UserRegFile& f, std::ostream* os) { *os << f.label; }
+
+const std::string ValidHive =
+    HiveHead + "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1\n\"File1\"=\"C:\\\\a.aps\"\n";
+
+long ResidentBytes(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// RegOpenKeyExA's result, in a child that is ended when it waits too long or
+// grows beyond a bound, so a failure cannot take the suite down with it.
+std::string OpenInChild() {
+  const pid_t child = fork();
+  if (child == 0) {
+    HKEY key = nullptr;
+    _exit(static_cast<int>(RegOpenKeyExA(HKEY_CURRENT_USER, RecentProjects, 0, KEY_READ, &key)));
+  }
+  constexpr long MemoryBound = 1l << 30;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? "result " + std::to_string(WEXITSTATUS(status)) : "crashed";
+    const bool tooBig = ResidentBytes(child) > MemoryBound;
+    if (tooBig || std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return tooBig ? "grew beyond 1 GiB" : "still waiting after 60 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+class UserRegKinds : public ::testing::TestWithParam<UserRegFile> {
+ protected:
+  TempPrefix Prefix;
+};
+
+TEST_P(UserRegKinds, OnlyARegularFileOfASaneSizeIsRead) {
+  GetParam().make(Prefix.Dir() + "/user.reg");
+  EXPECT_EQ(OpenInChild(), "result " + std::to_string(GetParam().opened));
+}
+
+const UserRegFile UserRegFiles[] = {
+    {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, ERROR_FILE_NOT_FOUND},
+    {"LinkToDevZero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+     ERROR_FILE_NOT_FOUND},
+    {"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }, ERROR_FILE_NOT_FOUND},
+    {"SparseAboveTheBound",
+     [](const std::string& path) {
+       std::ofstream(path) << ValidHive;
+       std::filesystem::resize_file(path, userreg::MaxFileSize + 1);
+     },
+     ERROR_FILE_NOT_FOUND},
+    {"ValidAtTheBound",
+     [](const std::string& path) {
+       std::ofstream(path) << ValidHive;
+       std::filesystem::resize_file(path, userreg::MaxFileSize);
+     },
+     ERROR_SUCCESS},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UserRegKinds, ::testing::ValuesIn(UserRegFiles),
+                         [](const ::testing::TestParamInfo<UserRegFile>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,0 +1,138 @@
+// Writes that cannot go on: output stopped by the board's XOFF, or a reader
+// that takes nothing. A fresh port ends a write that moves no byte; a port
+// with write time-outs ends it at its time-out; either way with the bytes
+// that went out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "comm_fixture.h"
+
+namespace {
+
+constexpr char XON = 0x11, XOFF = 0x13;
+
+class CommXoff : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port = OpenCom1();
+    ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
+    ASSERT_TRUE(SetupComm(port, 2048, 2048));
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(BuildCommDCBA("baud=115200 parity=N data=8 stop=1 xon=on", &dcb));
+    dcb.XonChar = XON;
+    dcb.XoffChar = XOFF;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+  }
+  void TearDown() override {
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+  }
+
+  // The board sends XOFF (or XON); a marker byte behind it shows when the
+  // line discipline has taken it.
+  void Board(char flow) {
+    com.pty.Send(std::string{flow, 'm'});
+    ASSERT_TRUE(Eventually([&] { return InQueue(port) == 1; }));
+    char marker = 0;
+    DWORD done = 0;
+    ASSERT_TRUE(ReadFile(port, &marker, 1, &done, nullptr));
+  }
+
+  // Starts an overlapped write and waits, with a generous deadline, for it to
+  // end; a write still running then is closed away and fails the test.
+  DWORD WriteAndWait(const std::string& bytes, BOOL& result) {
+    DWORD done = 0;
+    OVERLAPPED ovl{};
+    result = WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ovl);
+    if (result || GetLastError() != ERROR_IO_PENDING) return done;
+    const bool ended = Eventually([&] {
+      return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
+    });
+    if (!ended) {
+      ADD_FAILURE() << "the write never ended";
+      CloseHandle(std::exchange(port, INVALID_HANDLE_VALUE));
+      return done;
+    }
+    result = GetOverlappedResult(port, &ovl, &done, TRUE);
+    return done;
+  }
+
+  PtyCom com;
+  HANDLE port = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(CommXoff, OnAFreshPortAStoppedWriteEndsWithNothingWritten) {
+  Board(XOFF);
+  BOOL result = FALSE;
+  EXPECT_EQ(WriteAndWait("k", result), 0u);
+  EXPECT_TRUE(result) << "a time-out is a success with fewer bytes";
+  Board(XON);
+  EXPECT_EQ(WriteAndWait("j", result), 1u);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(com.pty.Drain(), "j") << "the key that timed out never goes out later";
+}
+
+TEST_F(CommXoff, WriteTimeoutEndsAStoppedWrite) {
+  COMMTIMEOUTS timeouts{0, 0, 0, 1, 100};
+  ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+  Board(XOFF);
+  BOOL result = FALSE;
+  EXPECT_EQ(WriteAndWait("abc", result), 0u);
+  EXPECT_TRUE(result);
+}
+
+TEST_F(CommXoff, WriteTimeoutReportsTheBytesThatWentOut) {
+  COMMTIMEOUTS timeouts{0, 0, 0, 0, 200};
+  ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+  const std::string bytes(512 * 1024, 'w');  // far more than a pty holds while nobody reads
+  BOOL result = FALSE;
+  const DWORD done = WriteAndWait(bytes, result);
+  EXPECT_TRUE(result);
+  EXPECT_GT(done, 0u);
+  EXPECT_LT(done, bytes.size());
+  EXPECT_EQ(com.pty.Drain().size(), done);
+}
+
+// A reader that pauses, but never as long as the stall limit, gets a write
+// far larger than what the pty holds whole.
+TEST_F(CommXoff, OnAFreshPortAWriteToASlowButMovingReaderArrivesWhole) {
+  std::string bytes(160 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 251);
+  std::string got;
+  std::thread reader([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      got += com.pty.Receive(std::min<std::size_t>(16 * 1024, bytes.size() - got.size()),
+                             std::chrono::milliseconds(100));
+    }
+  });
+  BOOL result = FALSE;
+  EXPECT_EQ(WriteAndWait(bytes, result), bytes.size());
+  EXPECT_TRUE(result);
+  reader.join();
+  EXPECT_EQ(got, bytes);
+}
+
+// Disconnecting while output is stopped: the close neither waits for the
+// stopped output nor leaves the pending write running.
+TEST_F(CommXoff, ClosingWithStoppedOutputEndsAtOnce) {
+  Board(XOFF);
+  OVERLAPPED ovl{};
+  DWORD done = 0;
+  const std::string bytes(64 * 1024, 'z');
+  ASSERT_FALSE(WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ovl));
+  ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+  auto closing =
+      std::async(std::launch::async, [h = std::exchange(port, INVALID_HANDLE_VALUE)] { return CloseHandle(h); });
+  ASSERT_EQ(closing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(closing.get());
+  EXPECT_EQ(static_cast<DWORD>(ovl.Internal), ERROR_OPERATION_ABORTED);
+}
+
+}  // namespace
