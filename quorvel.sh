@@ -3,14 +3,16 @@
 #   ./quorvel.sh run    builds and starts Quorvel against the board emulator
 #   ./quorvel.sh test   builds and runs every test
 # QUORVEL_BUILD_DIR picks the build folder (default: build), QUORVEL_SANITIZE a
-# sanitizer list (e.g. address,undefined) for the whole tree.
+# sanitizer list (e.g. address,undefined) for the whole tree, QUORVEL_WERROR=ON
+# makes every compiler warning an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$PWD
 build=${QUORVEL_BUILD_DIR:-build}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjpeg-dev libgtest-dev
-          libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core)
+          libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
+          fonts-liberation2 qt6-translations-l10n)
 
 install_missing_packages() {
   local missing=()
@@ -25,10 +27,9 @@ install_missing_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-build_tree() {
+configure() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUORVEL_SANITIZE="${QUORVEL_SANITIZE:-}" >/dev/null
-  cmake --build "$build"
+        -DQUORVEL_SANITIZE="${QUORVEL_SANITIZE:-}" -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
 }
 
 run_tests() {
@@ -36,13 +37,23 @@ run_tests() {
 }
 
 # A temporary Windows prefix: drive C: with a demo AVR Studio project, and COM2
-# linked to the board emulator's pseudo-terminal.
+# linked to the board emulator's pseudo-terminal. Closing the window, Ctrl+C or
+# a kill of this script ends the emulator and removes the prefix. Quorvel runs
+# in the background so that a signal to the script is handled at once, not
+# only after the window has closed.
+prefix="" emu_pid="" app_pid=""
+end_demo() {
+  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
+  [ -z "$emu_pid" ] || { kill "$emu_pid" 2>/dev/null; wait "$emu_pid" 2>/dev/null; } || true
+  [ -z "$prefix" ] || rm -rf "$prefix"
+}
+
 run_demo() {
-  local prefix
+  trap end_demo EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-demo.XXXXXX")
-  local emu_pid=""
-  cleanup() { [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null; rm -rf "$prefix"; }
-  trap cleanup EXIT
   mkdir -p "$prefix/dosdevices" "$prefix/drive_c/work/blink/default"
   ln -s ../drive_c "$prefix/dosdevices/c:"
   ln -s / "$prefix/dosdevices/z:"
@@ -58,11 +69,16 @@ run_demo() {
     echo "No display found: Quorvel runs on Qt's offscreen platform (Ctrl+C ends it)."
     export QT_QPA_PLATFORM=offscreen
   fi
-  (cd "$prefix/drive_c" && WINEPREFIX="$prefix" "$here/$build/bin/quorvel")
+  (cd "$prefix/drive_c" && WINEPREFIX="$prefix" exec "$here/$build/bin/quorvel") &
+  app_pid=$!
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  return "$status"
 }
 
 case "${1:-}" in
-  run)  install_missing_packages; build_tree; run_demo ;;
-  test) install_missing_packages; build_tree; run_tests ;;
+  run)  install_missing_packages; configure; cmake --build "$build" --target programs; run_demo ;;
+  test) install_missing_packages; configure; cmake --build "$build"; run_tests ;;
   *)    echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
