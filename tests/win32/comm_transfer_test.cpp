@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comm_fixture.h"
+#include "comm_port.h"
 
 namespace {
 
@@ -199,6 +200,21 @@ TEST_F(CommTransfer, InputQueueStopsAtItsSizeAndCountsTheKernelsBytes) {
   std::string got(3000, '\0');
   DWORD done = 0;
   EXPECT_EQ(Transfer(ReadFile(port, got.data(), 3000, &done, &ovl), port, ovl, done), 3000u);
+  EXPECT_EQ(got, bytes);
+}
+
+// SetupComm's 2048 bytes are only a recommendation: the queue holds far more,
+// and once even that is full the port stops reading, so the kernel holds the
+// sender back and no byte is lost.
+TEST_F(CommTransfer, AFullInputQueueHoldsTheSenderBackAndLosesNothing) {
+  const std::string bytes = Pattern(InputQueueFloor + 64 * 1024);
+  std::thread board([&] { com.pty.Send(bytes); });
+  EXPECT_TRUE(Eventually([&] { return InQueue(port) >= InputQueueFloor; }));
+  std::string got(bytes.size(), '\0');
+  DWORD done = 0;
+  const DWORD count = static_cast<DWORD>(bytes.size());
+  EXPECT_EQ(Transfer(ReadFile(port, got.data(), count, &done, &ovl), port, ovl, done), count);
+  board.join();
   EXPECT_EQ(got, bytes);
 }
 
