@@ -13,10 +13,12 @@
 // board (median, 99th percentile, maximum). --rxbuf sets Serial1's receive
 // buffer (the settings dialog's "Empfangspuffer") before connecting.
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -67,6 +69,14 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the calling thread: tells the GUI thread's own work from the
+// time it waited for a core on a busy machine.
+double ThreadCpuMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // The board: sends data paced at rate bytes per second until the deadline,
 // pausing on XOFF; notes when each typed 'k' arrives.
@@ -128,7 +138,9 @@ class Board {
 class Typist {
  public:
   Typist(QWidget* pane, int count, Clock::duration within)
-      : FThread([=, this](std::stop_token stop) {
+      // The keyboard device the key events name is made here, in the GUI thread.
+      : FKeyboard(QInputDevice::primaryKeyboard()),
+        FThread([=, this](std::stop_token stop) {
           const auto interval = within / count;
           for (int i = 0; i < count && !stop.stop_requested(); ++i) {
             std::this_thread::sleep_for(interval);
@@ -136,8 +148,9 @@ class Typist {
               std::lock_guard lock(FMutex);
               FPressed.push_back(Clock::now());
             }
-            QCoreApplication::postEvent(pane, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
-            QCoreApplication::postEvent(pane, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+              QCoreApplication::postEvent(
+                  pane, new QKeyEvent(type, Qt::Key_K, Qt::NoModifier, 0, 0, 0, "k", false, 1, FKeyboard));
           }
         }) {}
 
@@ -148,6 +161,7 @@ class Typist {
   }
 
  private:
+  const QInputDevice* FKeyboard;
   std::mutex FMutex;
   std::vector<Clock::time_point> FPressed;  // guarded by FMutex
   std::jthread FThread;
@@ -160,7 +174,8 @@ struct Percentiles {
 Percentiles Of(std::vector<double> v) {
   if (v.empty()) return {0, 0, 0};
   std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.back()};
+  // p99: the value that 99 of 100 stay within.
+  return {v[v.size() / 2], v[(v.size() * 99 + 99) / 100 - 1], v.back()};
 }
 
 // One paced stream through the window; false when a line was lost, doubled or
@@ -183,14 +198,20 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
   // The GUI thread runs the window's own loop; a 10 ms timer notes how long
   // it waits, another watches the progress.
   QEventLoop loop;
-  std::vector<double> timerWaits;
+  std::vector<double> timerWaits, timerWork;
   auto lastTick = Clock::now();
+  double lastCpu = ThreadCpuMillis();
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     const auto now = Clock::now();
-    if (now < end) timerWaits.push_back(Millis(now - lastTick) - 10);
+    const double cpu = ThreadCpuMillis();
+    if (now < end) {
+      timerWaits.push_back(Millis(now - lastTick) - 10);
+      timerWork.push_back(cpu - lastCpu);
+    }
     lastTick = now;
+    lastCpu = cpu;
   });
   tick.start(10);
   std::int32_t shownAtEnd = -1;
@@ -209,10 +230,11 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
   const bool inOrder = form.MemoRec->Text() == ShownText(data.substr(0, written));
   std::printf("%7ld bytes/s for %.0f s: shown %.0f bytes/s = %.3f of target; lag at the end %.2f s "
               "(board sent %zu of %.0f due); every line once and in order: %s; "
-              "GUI timer waited p99 %.1f ms, max %.1f ms\n",
+              "GUI 10 ms timer waited p99 %.1f ms, max %.1f ms (GUI thread working between ticks: p99 %.1f ms, "
+              "max %.1f ms)\n",
               rate, o.seconds, shownAtEnd / o.seconds, shownAtEnd / o.seconds / rate,
               (due - shownAtEnd) / rate, written, due, inOrder ? "yes" : "NO",
-              Of(timerWaits).p99, Of(timerWaits).max);
+              Of(timerWaits).p99, Of(timerWaits).max, Of(timerWork).p99, Of(timerWork).max);
   if (typist) {
     const std::vector<Clock::time_point> pressed = typist->Pressed();
     const std::vector<Clock::time_point> arrived = sender.Keys();
