@@ -7,10 +7,12 @@
 // Serial1 uses, while the window runs its own event loop and receive timer.
 // Reported per rate: the bytes per second shown in the pane over the target,
 // how far the pane lagged behind the board at the end, whether every line
-// arrived once and in order, and the longest the GUI thread kept a 10 ms timer
-// waiting. During the fastest run a typist presses a key in the send pane
-// 100 times; reported are the times from the key press to its byte at the
-// board (median, 99th percentile, maximum). --rxbuf sets Serial1's receive
+// arrived once and in order, and how long the GUI thread kept a 10 ms timer
+// waiting (and how much of that it was working). During the last run a user
+// presses a key in the send pane 100 times and clicks the menu bar's first
+// menu 100 times; reported are the times from the key press to its byte at
+// the board and from the click to the menu showing (median, the time 99 of
+// 100 stay within, maximum). --rxbuf sets Serial1's receive
 // buffer (the settings dialog's "Empfangspuffer") before connecting.
 #include <poll.h>
 #include <time.h>
@@ -20,6 +22,10 @@
 #include <QEventLoop>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -134,38 +140,87 @@ class Board {
   std::jthread FThread;
 };
 
-// Presses 'k' in the send pane count times, evenly over the given time.
-class Typist {
+// A user who, count times evenly over the given time, presses 'k' in the send
+// pane and, half-way to the next key, clicks the first menu of the menu bar.
+class User {
  public:
-  Typist(QWidget* pane, int count, Clock::duration within)
-      // The keyboard device the key events name is made here, in the GUI thread.
+  User(QWidget* pane, QMenuBar* bar, int count, Clock::duration within)
+      // The devices the events name are made here, in the GUI thread.
       : FKeyboard(QInputDevice::primaryKeyboard()),
+        FMouse(QPointingDevice::primaryPointingDevice()),
         FThread([=, this](std::stop_token stop) {
-          const auto interval = within / count;
+          const QPointF menu = bar->actionGeometry(bar->actions().at(0)).center();
           for (int i = 0; i < count && !stop.stop_requested(); ++i) {
-            std::this_thread::sleep_for(interval);
-            {
-              std::lock_guard lock(FMutex);
-              FPressed.push_back(Clock::now());
-            }
+            std::this_thread::sleep_for(within / count / 2);
+            Note(FKeyPressed);
             for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
               QCoreApplication::postEvent(
                   pane, new QKeyEvent(type, Qt::Key_K, Qt::NoModifier, 0, 0, 0, "k", false, 1, FKeyboard));
+            std::this_thread::sleep_for(within / count / 2);
+            Note(FMenuClicked);
+            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, menu, bar->mapToGlobal(menu),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, FMouse));
+            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, menu,
+                                                             bar->mapToGlobal(menu), Qt::LeftButton, Qt::NoButton,
+                                                             Qt::NoModifier, FMouse));
           }
         }) {}
 
-  std::vector<Clock::time_point> Pressed() {
-    FThread.join();
+  // After the user is done.
+  std::vector<Clock::time_point> KeysPressed() { return Done(FKeyPressed); }
+  std::vector<Clock::time_point> MenusClicked() { return Done(FMenuClicked); }
+
+ private:
+  std::vector<Clock::time_point> Done(const std::vector<Clock::time_point>& when) {
+    if (FThread.joinable()) FThread.join();
     std::lock_guard lock(FMutex);
-    return FPressed;
+    return when;
+  }
+  void Note(std::vector<Clock::time_point>& when) {
+    std::lock_guard lock(FMutex);
+    when.push_back(Clock::now());
+  }
+
+  const QInputDevice* FKeyboard;
+  const QPointingDevice* FMouse;
+  std::mutex FMutex;
+  std::vector<Clock::time_point> FKeyPressed, FMenuClicked;  // guarded by FMutex
+  std::jthread FThread;
+};
+
+// Notes when a menu shows and closes it again, as a user would with Escape.
+class MenuWatch : public QObject {
+ public:
+  explicit MenuWatch(QMenu* menu) : FMenu(menu) { menu->installEventFilter(this); }
+  ~MenuWatch() override { FMenu->removeEventFilter(this); }
+  const std::vector<Clock::time_point>& Shown() const { return FShown; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      FShown.push_back(Clock::now());
+      QTimer::singleShot(0, FMenu, [menu = FMenu] { menu->hide(); });
+    }
+    return false;
   }
 
  private:
-  const QInputDevice* FKeyboard;
-  std::mutex FMutex;
-  std::vector<Clock::time_point> FPressed;  // guarded by FMutex
-  std::jthread FThread;
+  QMenu* FMenu;
+  std::vector<Clock::time_point> FShown;
 };
+
+// For each click, the time to the first showing after it and before the next
+// click; a click that closed a menu still open shows none.
+std::vector<double> ClickLatencies(const std::vector<Clock::time_point>& clicks,
+                                   const std::vector<Clock::time_point>& shows) {
+  std::vector<double> latencies;
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    const auto shown = std::lower_bound(shows.begin(), shows.end(), clicks[i]);
+    if (shown != shows.end() && (i + 1 == clicks.size() || *shown < clicks[i + 1]))
+      latencies.push_back(Millis(*shown - clicks[i]));
+  }
+  return latencies;
+}
 
 struct Percentiles {
   double median, p99, max;
@@ -191,9 +246,11 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
   Board sender(board, data, rate, start, end);
-  std::unique_ptr<Typist> typist;
+  auto* bar = static_cast<QMenuBar*>(form.MainMenu1->Bar());
+  MenuWatch menu(bar->actions().at(0)->menu());
+  std::unique_ptr<User> user;
   if (typing)
-    typist = std::make_unique<Typist>(static_cast<QWidget*>(form.MemoTrm->Handle()), 100, (end - start) * 9 / 10);
+    user = std::make_unique<User>(static_cast<QWidget*>(form.MemoTrm->Handle()), bar, 100, (end - start) * 9 / 10);
 
   // The GUI thread runs the window's own loop; a 10 ms timer notes how long
   // it waits, another watches the progress.
@@ -235,15 +292,25 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
               rate, o.seconds, shownAtEnd / o.seconds, shownAtEnd / o.seconds / rate,
               (due - shownAtEnd) / rate, written, due, inOrder ? "yes" : "NO",
               Of(timerWaits).p99, Of(timerWaits).max, Of(timerWork).p99, Of(timerWork).max);
-  if (typist) {
-    const std::vector<Clock::time_point> pressed = typist->Pressed();
+  if (user) {
+    const std::vector<Clock::time_point> pressed = user->KeysPressed();
     const std::vector<Clock::time_point> arrived = sender.Keys();
-    std::vector<double> latencies;
+    // Keys reach the board in the order they were pressed.
+    std::vector<double> keyTimes;
     for (std::size_t i = 0; i < std::min(pressed.size(), arrived.size()); ++i)
-      latencies.push_back(Millis(arrived[i] - pressed[i]));
-    const Percentiles keys = Of(latencies);
-    std::printf("        keys pressed %zu, at the board %zu: key to port median %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                pressed.size(), arrived.size(), keys.median, keys.p99, keys.max);
+      keyTimes.push_back(Millis(arrived[i] - pressed[i]));
+    const Percentiles keys = Of(keyTimes);
+    std::printf("        keys pressed %zu, at the board %zu: key to port median %.1f ms, p99 %.1f ms, max %.1f ms; "
+                "within 50 ms: %zd\n",
+                pressed.size(), keyTimes.size(), keys.median, keys.p99, keys.max,
+                std::count_if(keyTimes.begin(), keyTimes.end(), [](double t) { return t <= 50; }));
+    const std::vector<Clock::time_point> clicked = user->MenusClicked();
+    const std::vector<double> menuTimes = ClickLatencies(clicked, menu.Shown());
+    const Percentiles menus = Of(menuTimes);
+    std::printf("        menu clicked %zu, shown %zu: click to menu shown median %.1f ms, p99 %.1f ms, max %.1f ms; "
+                "within 100 ms: %zd\n",
+                clicked.size(), menuTimes.size(), menus.median, menus.p99, menus.max,
+                std::count_if(menuTimes.begin(), menuTimes.end(), [](double t) { return t <= 100; }));
   }
   form.ButtonConnect->Click();
   return inOrder;
