@@ -5,6 +5,7 @@
 
 #include "Unit2.h"
 #include "messages.h"
+#include "shown_text.h"
 
 TForm1* Form1 = nullptr;
 
@@ -79,24 +80,6 @@ void ApplyStoredSettings(TSerial* s) {
 // The totals are 32-bit and wrap around rather than trap.
 void Accumulate(std::int32_t& total, std::size_t amount) {
   total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(amount));
-}
-
-// Received bytes as the receive pane shows them: a NUL is dropped (the pane's
-// text would end there), and every line break becomes CR LF. S is taken on its
-// own, whatever the pane's text ends with.
-AnsiString ShownText(const AnsiString& S) {
-  AnsiString shown;
-  shown.reserve(S.size() + S.size() / 8);
-  char previous = 0;
-  for (char c : S) {
-    if (c == '\0') continue;
-    if (c == '\n' && previous != '\r') shown += '\r';
-    if (previous == '\r' && c != '\n') shown += '\n';
-    shown += c;
-    previous = c;
-  }
-  if (previous == '\r') shown += '\n';
-  return shown;
 }
 
 }  // namespace
@@ -198,12 +181,10 @@ void TForm1::CreatePanes() {
   MemoTrm->SetEnabled(false);
   MemoTrm->OnKeyPress = [this](TObject* Sender, char& Key) { MemoTrmKeyPress(Sender, Key); };
 
-  MemoRec = CreateControl<TMemo>(this, "MemoRec", this, {8, 160, 617, 217});
+  // Read-only, word-wrapped and leaving Enter to the form by its kind.
+  MemoRec = CreateControl<TLogMemo>(this, "MemoRec", this, {8, 160, 617, 217});
   SetFont(MemoRec->Font(), "Fixedsys", -12);
-  MemoRec->SetReadOnly(true);
   MemoRec->SetScrollBars(ssVertical);
-  MemoRec->SetWordWrap(true);
-  MemoRec->SetWantReturns(false);
   MemoRec->SetAnchors(akLeft | akTop | akRight | akBottom);
 
   StatusBar1 = CreateControl<TStatusBar>(this, "StatusBar1", this, {0, 383, 632, 19});

@@ -22,6 +22,7 @@
 #include "extctrls.h"
 #include "flash_launcher.h"
 #include "forms.h"
+#include "logmemo.h"
 #include "menus.h"
 #include "serextdlg.h"
 #include "stdctrls.h"
@@ -41,7 +42,7 @@ class TForm1 : public TForm {
   TButton* Button_hex;
   TEdit* Edit1;
   TMemo* MemoTrm;
-  TMemo* MemoRec;
+  TLogMemo* MemoRec;
   TStatusBar* StatusBar1;
   TMainMenu* MainMenu1;
   TMenuItem* Menu_Datei;

@@ -1,5 +1,7 @@
 // Terminal traffic: typed keys out on the port, received bytes into the pane.
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 
 #include "app_fixture.h"
 
@@ -74,9 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"HighBytesAsWindows1252", {"\x80\xE4\xFC\xFF\x81"}, "\x80\xE4\xFC\xFF\x81"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Terminal, HighBytesShowAsTheirCodePageCharacters) {
-  ASSERT_TRUE(w.Receive(2, "\x80\xE4\xDF"));
-  EXPECT_EQ(static_cast<QPlainTextEdit*>(WidgetOf(w->MemoRec))->toPlainText(), QString::fromUtf8("€äß"));
+TEST_F(Terminal, HighBytesShowAsTheirCodePageCharactersAndCopyAsThem) {
+  ASSERT_TRUE(w.Receive(2, "\x80\xE4\xDF\r\nok"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(WidgetOf(w->MemoRec), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(WidgetOf(w->MemoRec), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("€äß\nok"));
 }
 
 TEST_F(Terminal, LastLineWithTextIsScrolledToTheTop) {
@@ -92,6 +97,23 @@ TEST_F(Terminal, LastLineWithTextIsScrolledToTheTop) {
     EXPECT_EQ(top, w->MemoRec->LineCount() - 1);
     EXPECT_EQ(w->MemoRec->Lines()->Strings(top), step.top);
   }
+}
+
+// A line longer than the pane is wide counts its display lines, and its last
+// one is what the pane shows at the top.
+TEST_F(Terminal, WrappedLastLineShowsItsLastDisplayLineOnTop) {
+  ASSERT_TRUE(w.Receive(2, "short\n"));
+  std::string longLine;
+  for (int i = 0; i < 200; ++i) longLine += std::to_string(10000 + i);
+  ASSERT_TRUE(w.Receive(2, longLine + "\n"));
+  const int lines = w->MemoRec->LineCount();
+  EXPECT_GT(lines, 3);
+  AnsiString joined;
+  for (int i = 1; i < lines; ++i) joined += w->MemoRec->Lines()->Strings(i);
+  EXPECT_EQ(joined, longLine);
+  const int top = w->MemoRec->TopLine();
+  EXPECT_EQ(top, lines - 1);
+  EXPECT_FALSE(w->MemoRec->Lines()->Strings(top).empty());
 }
 
 }  // namespace
