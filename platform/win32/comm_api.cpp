@@ -1,6 +1,6 @@
 // The Win32 communications functions on CommPort handles.
 #include <cerrno>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <system_error>
 
@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "prefix.h"
 #include "serial_device.h"
+#include "text.h"
 
 namespace {
 
@@ -16,10 +17,14 @@ constexpr DWORD PST_RS232 = 1;
 
 // "COMn" or "\\.\COMn", without regard to case.
 std::optional<std::string> PortDevice(LPCSTR name) {
-  static const std::regex portName(R"((\\\\\.\\)?com([1-9][0-9]{0,2}))", std::regex::icase);
-  std::cmatch m;
-  if (!name || !std::regex_match(name, m, portName)) return std::nullopt;
-  return win32prefix::ComPortDevice(std::stoi(m[2]));
+  if (!name) return std::nullopt;
+  std::string_view port = name;
+  if (port.substr(0, 4) == "\\\\.\\") port.remove_prefix(4);
+  const std::string folded = win32text::FoldCase(port);
+  const auto number = win32text::NumberAfter(folded, "com");
+  // COM1 to COM999, written without leading zeros.
+  if (!number || *number < 1 || *number > 999 || folded[3] == '0') return std::nullopt;
+  return win32prefix::ComPortDevice(*number);
 }
 
 template <class Call>

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "serial_device.h"
 #include "text.h"
@@ -19,10 +18,9 @@ constexpr int HostPortCount = 6;  // COM1..COM6 are given to host devices
 fs::path DosDevicesDir() { return fs::path(PrefixDir()) / "dosdevices"; }
 
 bool HasComLink() {
-  static const std::regex comLink("com[0-9]+");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(DosDevicesDir(), ec))
-    if (entry.is_symlink(ec) && std::regex_match(entry.path().filename().string(), comLink)) return true;
+    if (entry.is_symlink(ec) && win32text::NumberAfter(entry.path().filename().string(), "com")) return true;
   return false;
 }
 

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <tuple>
 
 #include "dcb_termios.h"
 #include "termios2.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ namespace {
 bool IsPlaceholderUart(const std::string& path) {
   std::error_code ec;
   const std::string name = fs::canonical(path, ec).filename().string();
-  if (ec || !std::regex_match(name, std::regex("ttyS[0-9]+"))) return false;
+  if (ec || !win32text::NumberAfter(name, "ttyS")) return false;
   std::ifstream type("/sys/class/tty/" + name + "/type");
   int value = 0;
   return !(type >> value) || value == 0;
@@ -95,15 +95,16 @@ bool IsPresent(const std::string& path) {
 }
 
 std::vector<std::string> PresentHostDevices() {
-  static const std::regex name("tty(S|USB|ACM)([0-9]+)");
-  const auto family = [](const std::string& kind) { return kind == "S" ? 0 : kind == "USB" ? 1 : 2; };
+  // Real UARTs first, then USB serial adapters, then USB modems (most boards).
+  static constexpr std::string_view families[] = {"ttyS", "ttyUSB", "ttyACM"};
   std::vector<std::tuple<int, int, std::string>> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/dev", ec)) {
     const std::string file = entry.path().filename().string();
-    std::smatch m;
-    if (std::regex_match(file, m, name) && IsPresent(entry.path().string()))
-      found.emplace_back(family(m[1]), std::stoi(m[2]), entry.path().string());
+    for (int family = 0; family < static_cast<int>(std::size(families)); ++family) {
+      const auto number = win32text::NumberAfter(file, families[family]);
+      if (number && IsPresent(entry.path().string())) found.emplace_back(family, *number, entry.path().string());
+    }
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;

@@ -129,6 +129,18 @@ std::string FoldCase(std::string_view utf8) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
 
+std::optional<int> NumberAfter(std::string_view name, std::string_view stem) {
+  if (name.substr(0, stem.size()) != stem) return std::nullopt;
+  const std::string_view digits = name.substr(stem.size());
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 }  // namespace win32text
 
 // Ordinal on the folded text, not Windows' word sort: the program only asks

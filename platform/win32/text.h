@@ -14,6 +14,7 @@
 // code-page text (the program's strings) through lstrcmpiA, which converts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,9 @@ std::string Utf8FromUtf16(std::u16string_view utf16);
 // UTF-8 text with every letter in lower case, for case-insensitive matching.
 std::string FoldCase(std::string_view utf8);
 bool EqualNoCase(std::string_view a, std::string_view b);
+
+// The number of a name made of `stem` and decimal digits ("ttyUSB3", "com2"),
+// else nothing. Case counts; at most nine digits.
+std::optional<int> NumberAfter(std::string_view name, std::string_view stem);
 
 }  // namespace win32text

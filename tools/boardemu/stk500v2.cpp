@@ -1,5 +1,6 @@
 #include "stk500v2.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,12 +30,16 @@ Bytes StatusReply(std::uint8_t command, std::uint8_t status) { return {command, 
 }  // namespace
 
 Bytes EncodeFrame(std::uint8_t seq, std::span<const std::uint8_t> body) {
-  Bytes frame = {kMessageStart, seq, static_cast<std::uint8_t>(body.size() >> 8),
-                 static_cast<std::uint8_t>(body.size()), kToken};
-  frame.insert(frame.end(), body.begin(), body.end());
+  const std::uint8_t header[] = {kMessageStart, seq, static_cast<std::uint8_t>(body.size() >> 8),
+                                 static_cast<std::uint8_t>(body.size()), kToken};
+  // Sized once and filled by copying: GCC 12 mistakes inserting into a vector
+  // built from a short list for an overflow.
+  Bytes frame(std::size(header) + body.size() + 1);
+  auto end = std::copy(std::begin(header), std::end(header), frame.begin());
+  end = std::copy(body.begin(), body.end(), end);
   std::uint8_t checksum = 0;
-  for (std::uint8_t byte : frame) checksum ^= byte;
-  frame.push_back(checksum);
+  for (auto byte = frame.begin(); byte != end; ++byte) checksum ^= *byte;
+  *end = checksum;
   return frame;
 }
 
