@@ -36,19 +36,20 @@ bool IsRunnableFile(const std::string& path, struct stat& st) {
 }
 
 // QUORVEL_AVRDUDE, else the first avrdude on PATH that is not this program
-// (the front lies in a folder that may well be on PATH itself).
+// (the front lies in a folder that may well be on PATH itself). PATH as the
+// program's own search reads it: unset means "/bin:/usr/bin", an empty entry
+// names no folder.
 std::optional<std::string> RealAvrdude() {
   if (const char* configured = std::getenv("QUORVEL_AVRDUDE"); configured && *configured) return configured;
   struct stat self {};
   if (stat("/proc/self/exe", &self) != 0) return std::nullopt;
   const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "";
-  for (std::size_t start = 0; start <= folders.size();) {
+  const std::string folders = path ? path : "/bin:/usr/bin";
+  for (std::size_t start = 0; start < folders.size();) {
     const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
     struct stat st {};
-    if (const std::string candidate = folder + "/avrdude";
-        IsRunnableFile(candidate, st) && !(st.st_dev == self.st_dev && st.st_ino == self.st_ino))
+    if (const std::string candidate = folders.substr(start, end - start) + "/avrdude";
+        end > start && IsRunnableFile(candidate, st) && !(st.st_dev == self.st_dev && st.st_ino == self.st_ino))
       return candidate;
     start = end + 1;
   }

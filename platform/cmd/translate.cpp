@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text.h"
+
 namespace cmdtranslate {
 namespace {
 
@@ -91,7 +93,7 @@ std::string TranslateArgument(const std::string& arg, const Resolvers& resolve) 
 std::string WindowTitle(const std::vector<std::string>& words) {
   if (words.empty()) return "";
   std::string name = words.front().substr(words.front().find_last_of("\\/:") + 1);
-  if (name.size() > 4 && StartsWithNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
+  if (name.size() > 4 && win32text::EqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
     name.resize(name.size() - 4);
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (!words[i].starts_with("-P")) continue;

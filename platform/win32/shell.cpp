@@ -80,8 +80,10 @@ std::optional<std::string> TerminalProgram() {
 // Whether the terminal, its links followed, is xterm or one of Debian's
 // wrappers for it, which all pass xterm's options on.
 bool IsXterm(const std::string& terminal) {
-  std::error_code error;
-  const std::string name = std::filesystem::canonical(terminal, error).filename().string();
+  char* real = realpath(terminal.c_str(), nullptr);
+  const std::string path = real ? real : terminal;
+  std::free(real);
+  const std::string name = path.substr(path.find_last_of('/') + 1);
   return name == "xterm" || name == "lxterm" || name == "uxterm" || name == "koi8rxterm";
 }
 
