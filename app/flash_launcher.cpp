@@ -129,7 +129,9 @@ AnsiString RelativeForm(const AnsiString& Folder, const AnsiString& Drive) {
 }
 
 AnsiString FlashParameterLine(const AnsiString& PortText, const AnsiString& HexFileName) {
-  const auto arg = QuoteCmdArgument;
+  // An empty piece (no project drive, no port, avrdude not found) stays
+  // absent, as in the plain line, instead of becoming an empty argument.
+  const auto arg = [](const AnsiString& piece) { return piece.empty() ? piece : QuoteCmdArgument(piece); };
   return "/k " + arg(ProjectDrive) + " & cd \\" + " & mode " + arg(PortText) + " dtr=on > NUL" + " & " +
          arg(AvrdudeCmd) + " -c stk500v2 -p m2560 " + arg("-P" + PortText) + " -B 115200" + " -U " +
          arg("flash:w:" + HexFilePath(HexFileName)) + " & pause" + " & exit";

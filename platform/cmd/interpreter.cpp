@@ -2,21 +2,21 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "paths.h"
 #include "prefix.h"
 #include "text.h"
 #include "translate.h"
+#include "win32.h"
 
 extern char** environ;
 
@@ -78,9 +78,29 @@ class OutputRedirect {
   int FSaved = -1;
 };
 
-// A modem line that the device does not have (a pseudo-terminal) is skipped.
-void SetModemLine(int fd, int line, bool on) {
-  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+// As cmd.exe names the running program in its window's title; only on a
+// terminal, so that redirected output stays clean.
+void ShowTitle(const std::string& title) {
+  if (isatty(STDOUT_FILENO)) Print("\033]0;" + title + "\007");
+}
+
+// Whether one setting of the mode command is one that BuildCommDCBA takes.
+bool IsPortSetting(const std::string& setting) {
+  DCB scratch{};
+  scratch.DCBlength = sizeof scratch;
+  return BuildCommDCBA(setting.c_str(), &scratch);
+}
+
+// Opens the port as every user of it does, exclusively, and applies the
+// settings; false when any step fails.
+bool ApplyPortSettings(const std::string& port, const std::string& settings) {
+  const HANDLE handle = CreateFileA(port.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  const bool applied = GetCommState(handle, &dcb) &&
+                       (settings.empty() || (BuildCommDCBA(settings.c_str(), &dcb) && SetCommState(handle, &dcb)));
+  return CloseHandle(handle) && applied;
 }
 
 // Raw mode when the input is a terminal, so any key ends the wait.
@@ -136,7 +156,8 @@ std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::s
 
 }  // namespace
 
-Interpreter::Interpreter(const std::string& startFolder) {
+Interpreter::Interpreter(const std::string& startFolder, std::string programFolder)
+    : FProgramFolder(std::move(programFolder)) {
   const std::string start = startFolder.size() >= 3 && startFolder[1] == ':' ? startFolder : "Z:\\";
   FDrive = Upper(start[0]);
   FFolders[FDrive] = start;
@@ -165,7 +186,7 @@ void Interpreter::Dispatch(const Words& words) {
   FExitCode = 0;                            // a failing command sets its own
   if (IsDriveSwitch(name) && args.empty()) SwitchDrive(Upper(name[0]));
   else if (Is(name, "cd") || Is(name, "chdir")) ChangeFolder(args);
-  else if (Is(name, "mode")) SetPortLines(args);
+  else if (Is(name, "mode")) SetPortMode(args);
   else if (Is(name, "pause")) Pause();
   else StartProgram(words);
 }
@@ -192,30 +213,16 @@ void Interpreter::ChangeFolder(const Words& args) {
   if (switchDrive) FDrive = full[0];
 }
 
-void Interpreter::SetPortLines(const Words& args) {
-  const std::optional<int> port = args.empty() ? std::nullopt : cmdtranslate::ComPortNumber(args[0]);
-  const std::optional<std::string> device = port ? win32prefix::ComPortDevice(*port) : std::nullopt;
-  if (!device) return Fail("Ungültiger Parameter - " + (args.empty() ? std::string() : args[0]), 1);
-  std::vector<std::pair<int, bool>> lines;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string setting = win32text::FoldCase(args[i]);
-    if (setting == "dtr=on" || setting == "dtr=off") lines.emplace_back(TIOCM_DTR, setting.ends_with("on"));
-    else if (setting == "rts=on" || setting == "rts=off") lines.emplace_back(TIOCM_RTS, setting.ends_with("on"));
-    else return Fail("Ungültiger Parameter - " + args[i], 1);
-  }
-  const int fd = open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Fail("Auf das Gerät COM" + std::to_string(*port) + " kann nicht zugegriffen werden: " +
-                          std::strerror(errno), 1);
-  termios settings{};
-  if (tcgetattr(fd, &settings) == 0) {  // keep the lines as set after closing, as mode's settings last on Windows
-    settings.c_cflag &= ~HUPCL;
-    tcsetattr(fd, TCSANOW, &settings);
-  }
-  for (const auto& [line, on] : lines) SetModemLine(fd, line, on);
-  close(fd);
-  Print("\nStatus von Gerät COM" + std::to_string(*port) + ":\n" + std::string(22, '-') + "\n");
-  for (const auto& [line, on] : lines)
-    Print(std::string(line == TIOCM_DTR ? "    DTR-Steuerung:" : "    RTS-Steuerung:") + (on ? " ON\n" : " OFF\n"));
+void Interpreter::SetPortMode(const Words& args) {
+  const std::optional<int> number = args.empty() ? std::nullopt : cmdtranslate::ComPortNumber(args[0]);
+  if (!number) return Fail("Ungültiger Parameter - " + (args.empty() ? std::string() : args[0]), 1);
+  const Words settings(args.begin() + 1, args.end());
+  for (const std::string& setting : settings)  // checked before the port opens: opening resets a board
+    if (!IsPortSetting(setting)) return Fail("Ungültiger Parameter - " + setting, 1);
+  const std::string port = "COM" + std::to_string(*number);
+  if (!ApplyPortSettings(port, Joined(settings))) return Fail("Ungültiger Gerätename - " + port, 1);
+  Print("\nStatus von Gerät " + port + ":\n" + std::string(22, '-') + "\n");
+  for (const std::string& setting : settings) Print("    " + win32text::FoldCase(setting) + "\n");
 }
 
 void Interpreter::Pause() {
@@ -240,6 +247,7 @@ void Interpreter::StartProgram(const Words& words) {
                                         [this](const std::string& winPath) { return Host(winPath); }};
   std::vector<std::string> argv{*program};
   for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(cmdtranslate::TranslateArgument(words[i], resolve));
+  ShowTitle(cmdtranslate::WindowTitle(words));
   const std::optional<int> code = RunProgram(argv, *folder);
   if (!code) return Fail("Das Programm \"" + words.front() + "\" konnte nicht gestartet werden.", 1);
   FExitCode = *code;
@@ -260,13 +268,16 @@ std::optional<std::string> Interpreter::Host(const std::string& winPath) const {
   return win32paths::HostPathOf(Full(winPath), CurrentFolder());
 }
 
-// A program named by a path, else in the current folder, else on PATH.
+// A program named by a path, else in the current folder, else in cmd's own
+// folder, else on PATH.
 std::optional<std::string> Interpreter::FindProgram(const std::string& word) const {
   const auto runnable = [](const std::optional<std::string>& file) {
     return file && access(file->c_str(), X_OK) == 0 ? file : std::nullopt;
   };
   if (const auto here = runnable(win32paths::ExistingFileOf(Full(word), CurrentFolder()))) return here;
   if (word.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  if (!FProgramFolder.empty())
+    if (const auto own = runnable(win32paths::ExistingHostFile(FProgramFolder, word))) return own;
   return win32paths::FindOnPath(word);
 }
 

@@ -4,10 +4,17 @@
 // current folder, both Windows paths resolved through the Win32 layer's
 // drives. It knows the built-in commands the flash line uses (a drive switch
 // "X:", cd, mode COMn dtr=on, pause, exit) and otherwise starts a host
-// program found in the current folder (with Cygwin's .exe rule) or on PATH,
-// with the Windows names in its arguments translated to host names, the
-// current folder as its working folder, and waits for it. Its exit code is
-// kept. Output goes to the process's stdout, or where a '>' sends it.
+// program, with the Windows names in its arguments translated to host names,
+// the current folder as its working folder, and waits for it. Its exit code
+// is kept. A program word without a folder is looked for in the current
+// folder (with Cygwin's .exe rule), then in cmd's own program folder (the
+// installation's, where the program's own avrdude lies), then on PATH.
+// While a host program runs on a terminal, the window's title names it and
+// its port. mode opens the port through the Win32 layer, exclusively as
+// every other user of a port, and applies its settings with BuildCommDCBA
+// and SetCommState; a port that cannot be opened or set is reported as the
+// real mode command reports it, with errorlevel 1. Output goes to the
+// process's stdout, or where a '>' sends it; messages of failures to stderr.
 #pragma once
 
 #include <map>
@@ -23,7 +30,8 @@ namespace cmdinterp {
 class Interpreter {
  public:
   // startFolder: a full Windows path ("C:\work"); its drive becomes current.
-  explicit Interpreter(const std::string& startFolder);
+  // programFolder: the host folder of cmd's own program file.
+  Interpreter(const std::string& startFolder, std::string programFolder);
 
   void RunLine(std::string_view line);
   bool Exited() const { return FExited; }
@@ -38,7 +46,7 @@ class Interpreter {
   void Dispatch(const Words& words);
   void SwitchDrive(char drive);
   void ChangeFolder(const Words& args);
-  void SetPortLines(const Words& args);
+  void SetPortMode(const Words& args);
   void Pause();
   void Exit(const Words& args);
   void StartProgram(const Words& words);
@@ -52,6 +60,7 @@ class Interpreter {
 
   char FDrive = 'Z';
   std::map<char, std::string> FFolders;
+  std::string FProgramFolder;
   int FExitCode = 0;
   bool FExited = false;
 };

@@ -83,4 +83,17 @@ std::string TranslateArgument(const std::string& arg, const Resolvers& resolve) 
   return arg;
 }
 
+std::string WindowTitle(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  std::string name = words.front().substr(words.front().find_last_of("\\/:") + 1);
+  if (name.size() > 4 && win32text::EqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
+    name.resize(name.size() - 4);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (!words[i].starts_with("-P")) continue;
+    const std::string port = words[i].size() > 2 ? words[i].substr(2) : i + 1 < words.size() ? words[i + 1] : "";
+    if (const auto number = ComPortNumber(port)) return name + " - COM" + std::to_string(*number);
+  }
+  return name;
+}
+
 }  // namespace cmdtranslate

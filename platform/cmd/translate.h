@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cmdtranslate {
 
@@ -27,5 +28,10 @@ struct Resolvers {
 };
 
 std::string TranslateArgument(const std::string& arg, const Resolvers& resolve);
+
+// The title of cmd's window while a host program runs: its name without
+// folder and ".exe", and the port it is given with -P, if any
+// ("avrdude - COM3"). words: the command as written, program word first.
+std::string WindowTitle(const std::vector<std::string>& words);
 
 }  // namespace cmdtranslate

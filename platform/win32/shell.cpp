@@ -2,9 +2,12 @@
 // or a host path) hands it to the desktop's file manager (xdg-open); "cmd"
 // starts our interpreter, the program cmd next to our own program file, in a
 // new terminal window as `<terminal> -e <cmd> <parameters>`, the parameter
-// line as one argument that cmd parses itself. The terminal is
-// x-terminal-emulator, else xterm, when a display is there; without one cmd
-// runs in the caller's terminal. The environment variable QUORVEL_TERMINAL
+// line as one argument that cmd parses itself (cmd titles the window with
+// the program it runs). The terminal is x-terminal-emulator, else xterm,
+// when a display is there; without one cmd runs in the caller's terminal.
+// An xterm (also behind x-terminal-emulator's links, or its wrappers) is
+// made 100x40 characters, so that avrdude's output stays in view; other
+// terminals take no common size option and keep their own. The environment variable QUORVEL_TERMINAL
 // overrides the choice: a program name or path used as the terminal, or
 // "none" for the caller's terminal. Nothing is waited for, no host shell
 // parses anything, and a double fork leaves no zombie.
@@ -56,6 +59,16 @@ std::optional<std::string> TerminalProgram() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return "";
   if (auto terminal = FindProgram("x-terminal-emulator")) return terminal;
   return FindProgram("xterm").value_or("");
+}
+
+// Whether the terminal, its links followed, is xterm or one of Debian's
+// wrappers for it, which all pass xterm's options on.
+bool IsXterm(const std::string& terminal) {
+  char* real = realpath(terminal.c_str(), nullptr);
+  const std::string path = real ? real : terminal;
+  std::free(real);
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return name == "xterm" || name == "lxterm" || name == "uxterm" || name == "koi8rxterm";
 }
 
 // In the grandchild, between fork and exec: only async-signal-safe calls.
@@ -127,7 +140,11 @@ HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
   const std::optional<std::string> terminal = TerminalProgram();
   if (!terminal) return ShellFailure(ERROR_FILE_NOT_FOUND);
   std::vector<std::string> argv;
-  if (!terminal->empty()) argv = {*terminal, "-e"};
+  if (!terminal->empty()) {
+    argv = {*terminal};
+    if (IsXterm(*terminal)) argv.insert(argv.end(), {"-geometry", "100x40"});
+    argv.push_back("-e");
+  }
   argv.push_back(cmd);
   if (parameters && *parameters) argv.push_back(win32text::Utf8FromAnsi(parameters));
   return StartResult(SpawnDetached(argv, workDir, !terminal->empty()));

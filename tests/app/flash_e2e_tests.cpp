@@ -1,5 +1,6 @@
 // "flash" end to end: the real button, our cmd run without a terminal window,
-// the real avrdude, and the board emulator mapped as COM3 of the prefix.
+// the program's avrdude front before the real avrdude, and the board emulator
+// mapped as COM3 of the prefix.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "board_emulator.h"
 #include "flash_fixture.h"
+#include "front.h"
 #include "intel_hex.h"
 #include "paths.h"
 
@@ -101,27 +103,33 @@ class FlashBoard : public ::testing::Test {
   ModalBoxes boxes;
 };
 
-TEST_F(FlashBoard, WritesTheHexFileIntoTheBoard) {
-  Start("main.hex", {});
+// Both kinds of bootloader: one that takes the chip erase, and the stock
+// Mega 2560's, which refuses it and erases each page as it writes it.
+struct BoardRow {
+  const char* name;
+  std::vector<std::string> emulatorOptions;
+  bool pageEraseNotice;
+};
+void PrintTo(const BoardRow& row, std::ostream* out) { *out << row.name; }
+
+class FlashBoards : public FlashBoard, public testing::WithParamInterface<BoardRow> {};
+
+TEST_P(FlashBoards, WritesTheHexFileIntoTheBoard) {
+  Start("main.hex", GetParam().emulatorOptions);
   const std::string output = Flash();
   EXPECT_NE(output.find("bytes of flash verified"), std::string::npos) << output;
   EXPECT_NE(output.find("avrdude done.  Thank you."), std::string::npos) << output;
+  EXPECT_EQ(output.find(avrdudefront::PageEraseNotice) != std::string::npos, GetParam().pageEraseNotice) << output;
   EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage(Program); })) << output;
-  EXPECT_TRUE(boxes.Messages.empty());
-  EXPECT_EQ(emulator->Stop(), 0);
-}
-
-TEST_F(FlashBoard, ARefusedEraseFailsVisiblyAndNothingCrashes) {
-  Start("main.hex", {"--refuse-erase"});
-  const std::string output = Flash();
-  EXPECT_NE(output.find("failed"), std::string::npos) << output;
-  EXPECT_EQ(output.find("bytes of flash verified"), std::string::npos) << output;
-  EXPECT_TRUE(Eventually([&] { return FlashContent() == FlashImage({}); })) << output;
-  EXPECT_TRUE(emulator->Running());
   EXPECT_TRUE(form->Btn_flash->Enabled());
   EXPECT_TRUE(boxes.Messages.empty());
   EXPECT_EQ(emulator->Stop(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FlashBoards,
+                         testing::Values(BoardRow{"EraseAccepted", {}, false},
+                                         BoardRow{"StockBootloaderRefusesErase", {"--refuse-erase"}, true}),
+                         [](const testing::TestParamInfo<BoardRow>& info) { return std::string(info.param.name); });
 
 TEST_F(FlashBoard, AFileNameWithAmpersandsBlanksAndQuotesAddsNoCommand) {
   const std::string name = "my hex & touch pwned & it's.hex";

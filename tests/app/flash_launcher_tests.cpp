@@ -245,6 +245,24 @@ TEST(Flash, TheWorkedExampleReachesTheTerminalWhole) {
   EXPECT_EQ(line.size(), 136u);
 }
 
+// An xterm, also behind x-terminal-emulator's link, opens 100 by 40
+// characters, so that avrdude's output stays in view (cmd titles the window
+// with what runs); the line is the same.
+TEST(Flash, AnXtermWindowIsLargeEnoughForAvrdudesOutput) {
+  for (const char* terminal : {"bin/xterm", "bin/x-terminal-emulator"}) {
+    FlashWindow w({3});
+    w.project.Write("drive_c/proj/default/main.hex");
+    const std::string xterm = w.project.Recorder("bin/xterm");
+    fs::create_symlink(xterm, w.project.Host("bin/x-terminal-emulator"));
+    const EnvVar chosen("QUORVEL_TERMINAL", w.project.Host(terminal).c_str());
+    w.Open();
+    QTest::mouseClick(WidgetOf(w->Btn_flash), Qt::LeftButton);
+    EXPECT_EQ(WaitForFile(w.project.Host(terminal) + ".argv"),
+              "-geometry\n100x40\n-e\n" + ProgramFolder() + "/cmd\n" + FlashParameterLine("COM3", "main.hex") + "\n")
+        << terminal;
+  }
+}
+
 // ---- "h" ----
 
 class HexChoice : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "paths.h"
 #include "pty_port.h"
 #include "temp_prefix.h"
+#include "win32.h"
 
 extern char** environ;
 
@@ -26,11 +28,19 @@ struct Outcome {
   int exitCode = -1;
 };
 
-// Runs `cmd /c <line>` in folder with the given input; waits for its end.
-Outcome RunCmd(const std::string& line, const std::string& folder, const std::string& input = "") {
+// Runs `<exe> /c <line>` in folder with the given input; waits for its end.
+// Its output goes to a pipe, or to a pseudo-terminal when asked.
+Outcome RunCmd(const std::string& line, const std::string& folder, const std::string& input = "",
+               std::string exe = CMD_EXE, bool onTerminal = false) {
   int in[2], out[2];
   EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
+  if (onTerminal) {
+    out[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_TRUE(out[0] >= 0 && grantpt(out[0]) == 0 && unlockpt(out[0]) == 0);
+    out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY);
+  } else {
+    EXPECT_EQ(pipe(out), 0);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -38,7 +48,7 @@ Outcome RunCmd(const std::string& line, const std::string& folder, const std::st
   posix_spawn_file_actions_adddup2(&actions, out[1], 2);
   for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::string exe = CMD_EXE, c = "/c", commands = line;
+  std::string c = "/c", commands = line;
   char* argv[] = {exe.data(), c.data(), commands.data(), nullptr};
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
@@ -49,7 +59,8 @@ Outcome RunCmd(const std::string& line, const std::string& folder, const std::st
   close(in[1]);
   Outcome outcome;
   char buffer[4096];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, got);
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)  // a terminal ends with EIO
+    outcome.output.append(buffer, got);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -96,12 +107,39 @@ TEST_F(CmdRun, PauseShowsItsTextAndEndsAtEndOfInput) {
             "Drücken Sie eine beliebige Taste . . . \nDrücken Sie eine beliebige Taste . . . \nC:\\Work\n");
 }
 
-TEST_F(CmdRun, ModeRaisesDtrAndNulDiscardsItsOutput) {
-  EXPECT_NE(RunCmd("mode COM3 dtr=on", C()).output.find("Status von Gerät COM3"), std::string::npos);
-  EXPECT_EQ(RunCmd("mode COM3 dtr=on > NUL & exit 5", C()).output, "");
-  EXPECT_EQ(RunCmd("mode COM3 dtr=on > NUL & exit 5", C()).exitCode, 5);
-  EXPECT_EQ(RunCmd("mode COM9 dtr=on > NUL", C()).output, "Ungültiger Parameter - COM9\n");
+struct ModeRow {
+  const char* name;
+  const char* line;
+  bool portHeld;  // by another open through the Win32 layer, as a terminal program holds it
+  const char* output;
+  int exitCode;
+};
+void PrintTo(const ModeRow& row, std::ostream* out) { *out << row.name; }
+
+class CmdMode : public CmdRun, public testing::WithParamInterface<ModeRow> {};
+
+TEST_P(CmdMode, SetsThePortThroughItsExclusiveOpenOrFailsAsModeDoes) {
+  const ModeRow& row = GetParam();
+  const HANDLE held = row.portHeld ? CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_FLAG_OVERLAPPED, nullptr)
+                                   : nullptr;
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Outcome run = RunCmd(row.line, C());
+  if (held) CloseHandle(held);
+  EXPECT_EQ(run.output, row.output);
+  EXPECT_EQ(run.exitCode, row.exitCode);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CmdMode,
+    testing::Values(
+        ModeRow{"PresentPort", "mode COM3 dtr=on", false, "\nStatus von Gerät COM3:\n----------------------\n    dtr=on\n", 0},
+        ModeRow{"OutputToNul", "mode com3: DTR=ON > NUL & exit 5", false, "", 5},
+        ModeRow{"PortHeldByAnotherOpen", "mode COM3 dtr=on > NUL", true, "Ungültiger Gerätename - COM3\n", 1},
+        ModeRow{"UnmappedPort", "mode COM9 dtr=on > NUL", false, "Ungültiger Gerätename - COM9\n", 1},
+        ModeRow{"UnknownSetting", "mode COM3 dtr=maybe", false, "Ungültiger Parameter - dtr=maybe\n", 1},
+        ModeRow{"NotAPort", "mode CON", false, "Ungültiger Parameter - CON\n", 1}),
+    [](const testing::TestParamInfo<ModeRow>& info) { return std::string(info.param.name); });
 
 TEST_F(CmdRun, StartsAProgramWithHostNamesInItsArguments) {
   fs::create_directories(C("Proj/Default"));
@@ -139,5 +177,49 @@ TEST_F(CmdRun, AFileShownUnderItsShortNameIsTheFileTheProgramGets) {
   const std::string c = fs::canonical(C()).string();
   EXPECT_EQ(run.output, "cwd=" + c + "\narg=-U\narg=flash:w:" + c + "/proj/default/" + hostile + ":i\n");
 }
+
+TEST_F(CmdRun, TitlesItsTerminalWithTheProgramItRuns) {
+  const Outcome run = RunCmd("recorder -c stk500v2 -PCOM3", C(), "", CMD_EXE, true);
+  EXPECT_TRUE(run.output.starts_with("\033]0;recorder - COM3\007cwd=")) << run.output;
+}
+
+// Where a program word without a folder is found: the current folder first,
+// then cmd's own folder (the installation's), then PATH.
+struct SearchRow {
+  const char* name;
+  bool inCurrentFolder, inOwnFolder, onPath;
+  const char* runs;
+};
+void PrintTo(const SearchRow& row, std::ostream* out) { *out << row.name; }
+
+class CmdSearch : public CmdRun, public testing::WithParamInterface<SearchRow> {
+ protected:
+  // A program named prog that prints where it lies.
+  void Program(const std::string& folder, const char* where) {
+    fs::create_directories(folder);
+    std::ofstream(folder + "/prog") << "#!/bin/sh\necho " << where << "\n";
+    fs::permissions(folder + "/prog", fs::perms::owner_all);
+  }
+};
+
+TEST_P(CmdSearch, FindsAProgramHereThenInItsOwnFolderThenOnPath) {
+  const SearchRow& row = GetParam();
+  fs::create_directories(Prefix.Dir() + "/install");
+  fs::copy_file(CMD_EXE, Prefix.Dir() + "/install/cmd");
+  if (row.inCurrentFolder) Program(C(), "here");
+  if (row.inOwnFolder) Program(Prefix.Dir() + "/install", "own");
+  if (row.onPath) Program(Prefix.Dir() + "/bin", "path");
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", (Prefix.Dir() + "/bin:" + oldPath).c_str(), 1);
+  const Outcome run = RunCmd("prog", C(), "", Prefix.Dir() + "/install/cmd");
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(run.output, std::string(row.runs) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CmdSearch,
+                         testing::Values(SearchRow{"CurrentFolderFirst", true, true, true, "here"},
+                                         SearchRow{"OwnFolderBeforePath", false, true, true, "own"},
+                                         SearchRow{"PathLast", false, false, true, "path"}),
+                         [](const testing::TestParamInfo<SearchRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST(CmdQuote, QuotesOnlyWhatNeedsItAndReadsBackAsOneWord) {
       {"x>y", "\"x>y\""},     {"x<y", "\"x<y\""}, {"a|b", "\"a|b\""}, {"a^b", "\"a^b\""},
       {"(a)", "\"(a)\""},     {"%PATH%", "\"%PATH%\""}, {"a;b", "\"a;b\""}, {"a,b", "\"a,b\""},
       {"a=b", "\"a=b\""},
+      {"", "\"\""},  // an empty argument stays one
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QuoteCmdArgument(c.arg), c.quoted) << c.arg;
@@ -103,6 +104,21 @@ TEST(CmdTranslate, TurnsPortsAndWindowsPathsIntoHostNames) {
       {"http://x", "http://x"},
   };
   for (const auto& c : cases) EXPECT_EQ(cmdtranslate::TranslateArgument(c.arg, resolve), c.expected) << c.arg;
+}
+
+TEST(CmdTranslate, TitlesTheWindowWithTheProgramAndItsPort) {
+  const struct {
+    std::vector<std::string> words;
+    const char* title;
+  } cases[] = {
+      {{"avrdude", "-c", "stk500v2", "-p", "m2560", "-PCOM3", "-B", "115200"}, "avrdude - COM3"},
+      {{"F:\\Atmel\\avrdude3arduino\\avrdude.EXE", "-P", "com4:"}, "avrdude - COM4"},
+      {{"avrdude", "-P/dev/ttyACM0", "-PCOM5"}, "avrdude - COM5"},
+      {{"avrdude", "-P/dev/ttyACM0"}, "avrdude"},
+      {{"avrdude", "-P"}, "avrdude"},
+      {{"./tools/prog"}, "prog"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cmdtranslate::WindowTitle(c.words), c.title) << c.words.front();
 }
 
 }  // namespace
