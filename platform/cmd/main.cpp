@@ -11,7 +11,6 @@
 #include "cmdline.h"
 #include "interpreter.h"
 #include "paths.h"
-#include "text.h"
 #include "win32.h"
 
 namespace {
@@ -20,16 +19,6 @@ std::string JoinedArguments(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
   return line;
-}
-
-// The host folder of cmd's own program file; empty when it cannot be told.
-std::string ProgramFolder() {
-  std::string path(32768, '\0');
-  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) return "";
-  path.resize(length);
-  const std::optional<std::string> host = win32paths::HostPathOf(win32text::Utf8FromAnsi(path));
-  return host ? host->substr(0, host->find_last_of('/')) : "";
 }
 
 // Read byte by byte, so that pause reads the input that follows the line.
@@ -50,7 +39,7 @@ std::optional<std::string> ReadLine() {
 int main(int argc, char** argv) {
   std::signal(SIGINT, SIG_IGN);  // as cmd.exe: Ctrl+C ends the program it runs, not cmd
   const cmdline::Invocation invocation = cmdline::ParseInvocation(JoinedArguments(argc, argv));
-  cmdinterp::Interpreter interpreter(win32paths::CurrentFolder(), ProgramFolder());
+  cmdinterp::Interpreter interpreter(win32paths::CurrentFolder(), win32paths::ProgramFolder().value_or(""));
   if (invocation.mode != cmdline::Mode::Interactive) interpreter.RunLine(invocation.commands);
   if (invocation.mode == cmdline::Mode::RunAndExit) return interpreter.ExitCode();
   while (!interpreter.Exited()) {
