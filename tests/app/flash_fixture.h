@@ -22,6 +22,7 @@
 
 #include "app_fixture.h"
 #include "flash_launcher.h"
+#include "program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,6 @@ inline std::string ReadText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The folder of this test program, where the build puts cmd and avrdude too.
-inline std::string ProgramFolder() {
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return fs::path(std::string(exe, length > 0 ? length : 0)).parent_path().string();
 }
 
 // An environment variable with a value (or unset) while the object lives.
@@ -83,12 +77,7 @@ class Project {
   }
   void SetFile1(const std::string& valueLine) const { Write("user.reg", UserReg(valueLine)); }
   // A program that writes its arguments, one a line, to <its path>.argv.
-  std::string Recorder(const std::string& rel) const {
-    const std::string path =
-        Write(rel, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"$0.argv\"\n");
-    chmod(path.c_str(), 0755);
-    return path;
-  }
+  std::string Recorder(const std::string& rel) const { return WriteArgvRecorder(Host(rel)); }
 
   TempPrefix Prefix;
 };

@@ -11,6 +11,8 @@ struct StartCase {
   const char* statusAfterConnect;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUp : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartUp, SelectorPortAndFirstConnect) {

@@ -43,6 +43,8 @@ struct WriteCase {
   int changes;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class SelectedPortWrite : public Selector, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(SelectedPortWrite, SelectsPassesOnAndNotifiesOnce) {

@@ -50,6 +50,8 @@ struct ReceiveCase {
   std::string shown;               // the pane's text, line breaks as CR LF
 };
 
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
+
 class Receiving : public Terminal, public ::testing::WithParamInterface<ReceiveCase> {};
 
 TEST_P(Receiving, PaneShowsReadsWithCrLfLineBreaks) {

@@ -8,11 +8,10 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
-#include <chrono>
-#include <thread>
 
 #include "ansi.h"
 #include "forms.h"
+#include "wait_until.h"
 
 // A program string: the Windows-1252 bytes of a UTF-8 literal.
 inline AnsiString Ansi(const char* utf8) { return vcl::ToAnsi(QString::fromUtf8(utf8)); }
@@ -23,13 +22,7 @@ inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>
 // meanwhile, so timers fire and the window works as it would for a user.
 template <class Pred>
 bool Eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil(pred, [] { Application->ProcessMessages(); });
 }
 
 // Presses and releases a key in the widget, as the keyboard would.

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "emulator_harness.h"
+#include "emulator_process.h"
 #include "front.h"
 #include "intel_hex.h"
 
@@ -90,7 +90,7 @@ class AvrdudeTest : public testing::Test {
 TEST_F(AvrdudeTest, WritesAndVerifiesAHexFile) {
   const std::string hexFile = dir / "blink.hex";
   WriteFile(hexFile, IntelHex(image));
-  EmulatorProcess emulator({"--link", dir / "port", "--flash-out", dir / "flash.bin"});
+  EmulatorProcess emulator(BOARDEMU_PATH, {"--link", dir / "port", "--flash-out", dir / "flash.bin"});
 
   const ProgramResult result = Flash(dir / "port", hexFile);
   EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -102,7 +102,7 @@ TEST_F(AvrdudeTest, WritesAndVerifiesAHexFile) {
 TEST_F(AvrdudeTest, WritesTwiceInARowOnOneBoard) {
   const std::string hexFile = dir / "blink.hex";
   WriteFile(hexFile, IntelHex(image));
-  EmulatorProcess emulator({"--flash-out", dir / "flash.bin"});
+  EmulatorProcess emulator(BOARDEMU_PATH, {"--flash-out", dir / "flash.bin"});
   for (int run = 0; run < 2; ++run) {
     const ProgramResult result = Flash(emulator.Port(), hexFile);
     EXPECT_EQ(result.exitCode, 0) << "run " << run << ":\n" << result.output;
@@ -113,7 +113,7 @@ TEST_F(AvrdudeTest, WritesTwiceInARowOnOneBoard) {
 TEST_F(AvrdudeTest, RefusedChipEraseFailsVisiblyAndTheBoardLivesOn) {
   const std::string hexFile = dir / "blink.hex";
   WriteFile(hexFile, IntelHex(image));
-  EmulatorProcess emulator({"--refuse-erase", "--flash-out", dir / "flash.bin"});
+  EmulatorProcess emulator(BOARDEMU_PATH, {"--refuse-erase", "--flash-out", dir / "flash.bin"});
 
   const ProgramResult result = Flash(emulator.Port(), hexFile);
   EXPECT_NE(result.exitCode, 0) << result.output;
@@ -143,7 +143,7 @@ TEST_P(AvrdudeFront, FlashesAStockBootloaderAndChangesNothingElse) {
   WriteFile(hexFile, IntelHex(image));
   std::vector<std::string> options = {"--flash-out", dir / "flash.bin"};
   options.insert(options.end(), row.emulatorOptions.begin(), row.emulatorOptions.end());
-  EmulatorProcess emulator(options);
+  EmulatorProcess emulator(BOARDEMU_PATH, options);
 
   std::vector<std::string> args = FlashArguments(emulator.Port(), hexFile);
   args.insert(args.end(), row.userOptions.begin(), row.userOptions.end());

@@ -5,14 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "emulator_harness.h"
+#include "emulator_process.h"
 
 namespace {
 
 const std::string kGreeting = "Quorvel board emulator ready\r\n";
 
 TEST(BoardemuFirmware, GreetsOnOpenAndEchoesEveryByte) {
-  EmulatorProcess emulator({});
+  EmulatorProcess emulator(BOARDEMU_PATH, {});
   PortUser user(emulator.Port());
   EXPECT_EQ(user.Receive(kGreeting.size()), kGreeting);
   std::string bytes;
@@ -23,7 +23,7 @@ TEST(BoardemuFirmware, GreetsOnOpenAndEchoesEveryByte) {
 }
 
 TEST(BoardemuFirmware, GreetsAgainAfterAReopen) {
-  EmulatorProcess emulator({"--greeting", "hi there"});
+  EmulatorProcess emulator(BOARDEMU_PATH, {"--greeting", "hi there"});
   {
     PortUser first(emulator.Port());
     EXPECT_EQ(first.Receive(10), "hi there\r\n");
@@ -36,7 +36,7 @@ TEST(BoardemuFirmware, ExitsCleanlyOnSigtermRemovingItsLink) {
   char dir[] = "/tmp/boardemu-test-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string link = std::string(dir) + "/port";
-  EmulatorProcess emulator({"--link", link});
+  EmulatorProcess emulator(BOARDEMU_PATH, {"--link", link});
   char target[256] = {};
   ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
   EXPECT_EQ(emulator.Port(), target);

@@ -10,6 +10,8 @@ struct ProbeCase {
   std::array<int, MaxCOMPort> numbers;
 };
 
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
 class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeTest, TableHoldsPresentPortsAndAlwaysComThreeAndFour) {

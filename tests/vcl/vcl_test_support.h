@@ -4,22 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 #include "controls.h"
+#include "wait_until.h"
 
 inline QWidget* W(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
 
 // Processes events until condition holds; fails the test after a generous deadline.
 inline void WaitFor(const std::function<bool()>& condition, const char* what) {
-  QDeadlineTimer deadline(20000);
-  while (!condition()) {
-    ASSERT_FALSE(deadline.hasExpired()) << "timed out waiting for " << what;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  ASSERT_TRUE(WaitUntil(condition, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }))
+      << "timed out waiting for " << what;
 }
 
 // Runs action from the event loop once the current call (a modal loop) waits.

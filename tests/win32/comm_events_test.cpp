@@ -33,7 +33,7 @@ class CommEvents : public ::testing::Test {
 
   // Takes all `count` bytes out of the input queue.
   void Consume(std::size_t count) {
-    ASSERT_TRUE(Eventually([&] { return InQueue(port) == count; }));
+    ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == count; }));
     std::string bytes(count, '\0');
     DWORD n = 0;
     OVERLAPPED readOvl{};
@@ -70,7 +70,7 @@ TEST_F(CommEvents, ReceivedBytesAndTheEventCharacter) {
 TEST_F(CommEvents, BytesThatCameBeforeTheWaitAreReportedAtOnce) {
   ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
   com.pty.Send("x");
-  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 1; }));
   EXPECT_TRUE(WaitCommEvent(port, &events, &ovl));
   EXPECT_EQ(events, EV_RXCHAR);
 }

@@ -117,7 +117,7 @@ TEST(CommState, XonXoffUsesTheDcbCharactersAndKeepsThemOutOfTheData) {
   EXPECT_EQ(com.pty.Receive(5), "hello");
   ASSERT_TRUE(GetOverlappedResult(port, &ovl, &done, TRUE));
   EXPECT_EQ(done, 5u);
-  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 4; })) << "only \"data\" is received";
+  ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 4; })) << "only \"data\" is received";
   CloseHandle(port);
 }
 

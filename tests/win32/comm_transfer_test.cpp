@@ -79,7 +79,7 @@ TEST_F(CommTransfer, AllByteValuesPassUnchangedBothWays) {
   EXPECT_EQ(com.pty.Receive(256), bytes);
 
   com.pty.Send(bytes);
-  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 256; }));
+  ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 256; }));
   std::string got(256, '\0');
   EXPECT_EQ(Transfer(ReadFile(port, got.data(), 256, &done, &ovl), port, ovl, done), 256u);
   EXPECT_EQ(got, bytes);
@@ -87,7 +87,7 @@ TEST_F(CommTransfer, AllByteValuesPassUnchangedBothWays) {
 
 TEST_F(CommTransfer, ReadCompletesAtOnceWhenTheBytesAreThere) {
   com.pty.Send("hello");
-  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 5; }));
   char got[5] = {};
   DWORD done = 99;
   ASSERT_TRUE(ReadFile(port, got, 5, &done, &ovl));
@@ -168,7 +168,7 @@ TEST_F(CommTransfer, ReadTimeouts) {
   for (auto& c : cases) {
     ASSERT_TRUE(SetCommTimeouts(port, &c.timeouts));
     com.pty.Send(c.sent);
-    ASSERT_TRUE(Eventually([&] { return InQueue(port) == c.sent.size(); })) << c.what;
+    ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == c.sent.size(); })) << c.what;
     std::string got(c.asked, '\0');
     DWORD done = 0;
     EXPECT_EQ(Transfer(ReadFile(port, got.data(), c.asked, &done, &ovl), port, ovl, done), c.expected) << c.what;
@@ -196,7 +196,7 @@ TEST_F(CommTransfer, WithoutOverlappedARead) {
 TEST_F(CommTransfer, InputQueueStopsAtItsSizeAndCountsTheKernelsBytes) {
   const std::string bytes = Pattern(3000);  // more than the 2048 of SetupComm, less than the pty holds
   com.pty.Send(bytes);
-  ASSERT_TRUE(Eventually([&] { return InQueue(port) == 3000; }));
+  ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 3000; }));
   std::string got(3000, '\0');
   DWORD done = 0;
   EXPECT_EQ(Transfer(ReadFile(port, got.data(), 3000, &done, &ovl), port, ovl, done), 3000u);
@@ -209,7 +209,7 @@ TEST_F(CommTransfer, InputQueueStopsAtItsSizeAndCountsTheKernelsBytes) {
 TEST_F(CommTransfer, AFullInputQueueHoldsTheSenderBackAndLosesNothing) {
   const std::string bytes = Pattern(InputQueueFloor + 64 * 1024);
   std::thread board([&] { com.pty.Send(bytes); });
-  EXPECT_TRUE(Eventually([&] { return InQueue(port) >= InputQueueFloor; }));
+  EXPECT_TRUE(WaitUntil([&] { return InQueue(port) >= InputQueueFloor; }));
   std::string got(bytes.size(), '\0');
   DWORD done = 0;
   const DWORD count = static_cast<DWORD>(bytes.size());

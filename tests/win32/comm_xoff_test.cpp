@@ -37,7 +37,7 @@ class CommXoff : public ::testing::Test {
   // line discipline has taken it.
   void Board(char flow) {
     com.pty.Send(std::string{flow, 'm'});
-    ASSERT_TRUE(Eventually([&] { return InQueue(port) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return InQueue(port) == 1; }));
     char marker = 0;
     DWORD done = 0;
     ASSERT_TRUE(ReadFile(port, &marker, 1, &done, nullptr));
@@ -50,7 +50,7 @@ class CommXoff : public ::testing::Test {
     OVERLAPPED ovl{};
     result = WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ovl);
     if (result || GetLastError() != ERROR_IO_PENDING) return done;
-    const bool ended = Eventually([&] {
+    const bool ended = WaitUntil([&] {
       return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
     });
     if (!ended) {

@@ -10,31 +10,19 @@
 #include <vector>
 
 #include "prefix_fixture.h"
+#include "program_files.h"
+#include "wait_until.h"
 #include "win32.h"
 
 namespace {
 
-// A stand-in program that writes its arguments, one a line, to <its path>.argv.
-std::string WriteRecorder(const std::string& path) {
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"$0.argv\"\n";
-  chmod(path.c_str(), 0755);
-  return path;
-}
-
 // Waits for a file that a started program writes (never asserts a duration).
 std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(path); })) << path << " never appeared";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string ProgramFolder() {
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return std::filesystem::path(std::string(exe, length > 0 ? length : 0)).parent_path().string();
 }
 
 std::intptr_t Result(HINSTANCE instance) { return reinterpret_cast<std::intptr_t>(instance); }
@@ -74,7 +62,7 @@ TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
 
 TEST_F(Shell, OpensAFolderWithTheDesktopsOpener) {
   MakeFolder("drive_c/My Tools");
-  WriteRecorder(Host("bin/xdg-open"));
+  WriteArgvRecorder(Host("bin/xdg-open"));
   EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "c:\\my tools", nullptr, nullptr, SW_SHOWNORMAL)), 32);
   EXPECT_EQ(WaitForFile(Host("bin/xdg-open.argv")), Host("drive_c/My Tools") + "\n");
   EXPECT_TRUE(NoChildLeft());
@@ -82,7 +70,7 @@ TEST_F(Shell, OpensAFolderWithTheDesktopsOpener) {
 
 TEST_F(Shell, RunsCmdInTheTerminalWithTheLineAsOneArgument) {
   ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
-  setenv("QUORVEL_TERMINAL", WriteRecorder(Host("bin/terminal")).c_str(), 1);
+  setenv("QUORVEL_TERMINAL", WriteArgvRecorder(Host("bin/terminal")).c_str(), 1);
   EnterFolder("drive_c");
   const char* line = "/k C: & cd \\ & mode COM3 dtr=on > NUL & x \"a b\" ; touch pwned & pause & exit";
   EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "cmd", line, nullptr, SW_SHOWNORMAL)), 32);

@@ -1,4 +1,4 @@
-#include "emulator_harness.h"
+#include "emulator_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,8 +82,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
   return result;
 }
 
-EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {BOARDEMU_PATH};
+EmulatorProcess::EmulatorProcess(const std::string& tool, const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {tool};
   argv.insert(argv.end(), options.begin(), options.end());
   FPid = Spawn(argv, false, FStdout);
   const auto end = Clock::now() + 20s;

@@ -21,8 +21,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
 
 class EmulatorProcess {
  public:
-  // Starts boardemu with the options and reads the port path it prints.
-  explicit EmulatorProcess(const std::vector<std::string>& options);  // throws std::runtime_error
+  // Starts the boardemu at tool with the options and reads the port path it
+  // prints (after it made the --link, if asked).
+  EmulatorProcess(const std::string& tool, const std::vector<std::string>& options);  // throws std::runtime_error
   ~EmulatorProcess();
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;

@@ -1,5 +1,5 @@
-// The tests run with the application object on Qt's offscreen platform, as
-// the program's main block would create it.
+// The Qt suites run with the application object on Qt's offscreen platform,
+// as the program's main block would create it, so no display is needed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "Serial.h"
 #include "mapped_ports.h"
+#include "wait_until.h"
 
 // NT family: the waiting variants are bound; otherwise the non-waiting ones.
 class TTestSerial : public TSerial {
@@ -26,15 +24,8 @@ enum class Pump { Synchronize, Nothing };
 // Synchronize calls run, unless the test wants them left waiting.
 template <class Pred>
 bool Eventually(Pred pred, Pump pump = Pump::Synchronize) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (pump == Pump::Synchronize)
-      CheckSynchronize(5);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  if (pump == Pump::Nothing) return WaitUntil(pred);
+  return WaitUntil(pred, [] { CheckSynchronize(5); });
 }
 
 // COM1 is a board on a pseudo-terminal; COM3 and COM4 count as present
