@@ -164,7 +164,8 @@ void TForm1::Button_hexClick(TObject*) {
 
 void TForm1::Button1Click(TObject*) {
   const AnsiString tools = FolderPart(ModuleFileName()) + "tools";
-  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const std::int32_t result =
+      ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
 }
 

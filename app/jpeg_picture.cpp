@@ -13,9 +13,7 @@ struct TJpegError {
   std::jmp_buf Jump;
 };
 
-[[noreturn]] void JumpBack(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
-}
+[[noreturn]] void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1); }
 
 // Kept free of objects with destructors, as a longjmp crosses it.
 bool Decode(const std::uint8_t* data, std::size_t size, TRgbPicture& picture) {

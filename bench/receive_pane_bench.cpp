@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
     for (std::size_t at : memoryAt)
       if (received == at) {
         const long rssKiB = StatusKiB("VmRSS:");
-        std::printf("%4zu MiB received: resident %ld KiB, %.2f bytes per received byte over the start "
-                    "(%.2f in all); peak %ld KiB; pane %d lines\n",
-                    at / kMiB, rssKiB, (rssKiB - baseKiB) * 1024.0 / received, rssKiB * 1024.0 / received,
-                    StatusKiB("VmHWM:"), form.MemoRec->LineCount());
+        std::printf(
+            "%4zu MiB received: resident %ld KiB, %.2f bytes per received byte over the start "
+            "(%.2f in all); peak %ld KiB; pane %d lines\n",
+            at / kMiB, rssKiB, (rssKiB - baseKiB) * 1024.0 / received, rssKiB * 1024.0 / received, StatusKiB("VmHWM:"),
+            form.MemoRec->LineCount());
       }
     // Measured after the memory, whose marks the timed reads would pass.
     for (std::size_t at : timedAt)

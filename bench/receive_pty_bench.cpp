@@ -60,8 +60,10 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--seconds") o.seconds = std::stod(argv[i + 1]);
-    else if (flag == "--rxbuf") o.rxbuf = std::stoi(argv[i + 1]);
+    if (flag == "--seconds")
+      o.seconds = std::stod(argv[i + 1]);
+    else if (flag == "--rxbuf")
+      o.rxbuf = std::stoi(argv[i + 1]);
     else if (flag == "--rates") {
       o.rates.clear();
       std::stringstream list(argv[i + 1]);
@@ -89,7 +91,9 @@ double ThreadCpuMillis() {
 class Board {
  public:
   Board(const PtyPort& pty, const std::string& data, long rate, Clock::time_point start, Clock::time_point end)
-      : FPty(pty), FData(data), FRate(rate), FStart(start), FEnd(end), FThread([this](std::stop_token stop) { Run(stop); }) {}
+      : FPty(pty), FData(data), FRate(rate), FStart(start), FEnd(end), FThread([this](std::stop_token stop) {
+          Run(stop);
+        }) {}
 
   std::size_t Written() const { return FWritten; }
   std::vector<Clock::time_point> Keys() {
@@ -160,9 +164,8 @@ class User {
             Note(FMenuClicked);
             QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, menu, bar->mapToGlobal(menu),
                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, FMouse));
-            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, menu,
-                                                             bar->mapToGlobal(menu), Qt::LeftButton, Qt::NoButton,
-                                                             Qt::NoModifier, FMouse));
+            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, menu, bar->mapToGlobal(menu),
+                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier, FMouse));
           }
         }) {}
 
@@ -283,15 +286,16 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
   loop.exec();
 
   const std::size_t written = sender.Written();
-  const double due = static_cast<double>(std::min<std::size_t>(data.size(), static_cast<std::size_t>(rate * o.seconds)));
+  const double due =
+      static_cast<double>(std::min<std::size_t>(data.size(), static_cast<std::size_t>(rate * o.seconds)));
   const bool inOrder = form.MemoRec->Text() == ShownText(data.substr(0, written));
-  std::printf("%7ld bytes/s for %.0f s: shown %.0f bytes/s = %.3f of target; lag at the end %.2f s "
-              "(board sent %zu of %.0f due); every line once and in order: %s; "
-              "GUI 10 ms timer waited p99 %.1f ms, max %.1f ms (GUI thread working between ticks: p99 %.1f ms, "
-              "max %.1f ms)\n",
-              rate, o.seconds, shownAtEnd / o.seconds, shownAtEnd / o.seconds / rate,
-              (due - shownAtEnd) / rate, written, due, inOrder ? "yes" : "NO",
-              Of(timerWaits).p99, Of(timerWaits).max, Of(timerWork).p99, Of(timerWork).max);
+  std::printf(
+      "%7ld bytes/s for %.0f s: shown %.0f bytes/s = %.3f of target; lag at the end %.2f s "
+      "(board sent %zu of %.0f due); every line once and in order: %s; "
+      "GUI 10 ms timer waited p99 %.1f ms, max %.1f ms (GUI thread working between ticks: p99 %.1f ms, "
+      "max %.1f ms)\n",
+      rate, o.seconds, shownAtEnd / o.seconds, shownAtEnd / o.seconds / rate, (due - shownAtEnd) / rate, written, due,
+      inOrder ? "yes" : "NO", Of(timerWaits).p99, Of(timerWaits).max, Of(timerWork).p99, Of(timerWork).max);
   if (user) {
     const std::vector<Clock::time_point> pressed = user->KeysPressed();
     const std::vector<Clock::time_point> arrived = sender.Keys();
@@ -300,17 +304,19 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
     for (std::size_t i = 0; i < std::min(pressed.size(), arrived.size()); ++i)
       keyTimes.push_back(Millis(arrived[i] - pressed[i]));
     const Percentiles keys = Of(keyTimes);
-    std::printf("        keys pressed %zu, at the board %zu: key to port median %.1f ms, p99 %.1f ms, max %.1f ms; "
-                "within 50 ms: %zd\n",
-                pressed.size(), keyTimes.size(), keys.median, keys.p99, keys.max,
-                std::count_if(keyTimes.begin(), keyTimes.end(), [](double t) { return t <= 50; }));
+    std::printf(
+        "        keys pressed %zu, at the board %zu: key to port median %.1f ms, p99 %.1f ms, max %.1f ms; "
+        "within 50 ms: %zd\n",
+        pressed.size(), keyTimes.size(), keys.median, keys.p99, keys.max,
+        std::count_if(keyTimes.begin(), keyTimes.end(), [](double t) { return t <= 50; }));
     const std::vector<Clock::time_point> clicked = user->MenusClicked();
     const std::vector<double> menuTimes = ClickLatencies(clicked, menu.Shown());
     const Percentiles menus = Of(menuTimes);
-    std::printf("        menu clicked %zu, shown %zu: click to menu shown median %.1f ms, p99 %.1f ms, max %.1f ms; "
-                "within 100 ms: %zd\n",
-                clicked.size(), menuTimes.size(), menus.median, menus.p99, menus.max,
-                std::count_if(menuTimes.begin(), menuTimes.end(), [](double t) { return t <= 100; }));
+    std::printf(
+        "        menu clicked %zu, shown %zu: click to menu shown median %.1f ms, p99 %.1f ms, max %.1f ms; "
+        "within 100 ms: %zd\n",
+        clicked.size(), menuTimes.size(), menus.median, menus.p99, menus.max,
+        std::count_if(menuTimes.begin(), menuTimes.end(), [](double t) { return t <= 100; }));
   }
   form.ButtonConnect->Click();
   return inOrder;

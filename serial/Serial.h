@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "classes.h"
 #include "win32.h"
@@ -48,9 +48,26 @@ std::vector<AnsiString> PresentPortNames();
 // ---- line settings: each ordinal goes straight into the DCB ----
 
 enum TBaudrate : std::uint8_t {
-  br_000050, br_000110, br_000150, br_000300, br_000600, br_001200, br_002400,
-  br_004800, br_009600, br_014400, br_019200, br_038400, br_056000, br_057600,
-  br_115200, br_128000, br_230400, br_256000, br_460800, br_921600
+  br_000050,
+  br_000110,
+  br_000150,
+  br_000300,
+  br_000600,
+  br_001200,
+  br_002400,
+  br_004800,
+  br_009600,
+  br_014400,
+  br_019200,
+  br_038400,
+  br_056000,
+  br_057600,
+  br_115200,
+  br_128000,
+  br_230400,
+  br_256000,
+  br_460800,
+  br_921600
 };
 enum TDataBits : std::uint8_t { db_4, db_5, db_6, db_7, db_8 };
 enum TParityBit : std::uint8_t { none, odd, even, mark, space };
@@ -217,9 +234,8 @@ class TSerial : public TCustomSerial {
   void SetOnTxEmpty(TNotifyEvent value) { FHandlers[leTxEmpty] = std::move(value); }
 
   // The Win32 event bit of each line event, in reporting order.
-  static constexpr std::array<DWORD, 9> LineEventBits{EV_BREAK, EV_CTS,    EV_DSR,
-                                                      EV_ERR,   EV_RING,   EV_RLSD,
-                                                      EV_RXCHAR, EV_RXFLAG, EV_TXEMPTY};
+  static constexpr std::array<DWORD, 9> LineEventBits{EV_BREAK, EV_CTS,    EV_DSR,    EV_ERR,    EV_RING,
+                                                      EV_RLSD,  EV_RXCHAR, EV_RXFLAG, EV_TXEMPTY};
   // The event mask the next opening sets: one bit per assigned handler.
   DWORD EventMask() const;
 

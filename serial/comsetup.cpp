@@ -63,8 +63,8 @@ TEdit* ReadOnlyEdit(TComponent* owner, const char* name, TWinControl* parent, TB
   return edit;
 }
 
-TButton* ModalButton(TComponent* owner, const char* name, const char* caption, TWinControl* parent, TBounds b,
-                     int tab, TModalResult result) {
+TButton* ModalButton(TComponent* owner, const char* name, const char* caption, TWinControl* parent, TBounds b, int tab,
+                     TModalResult result) {
   auto* button = WithCaption(MakeTab<TButton>(owner, name, parent, b, tab), caption);
   button->SetModalResult(result);
   return button;
@@ -108,8 +108,7 @@ void TFormCOMSetup::CreateDescription() {
       WithCaption(MakeTab<TCheckBox>(this, "CheckBoxDTRDSR", GroupBox2, {8, 40, 137, 17}, 1), "D&TR/DSR-Handshake");
   CheckBoxSoft =
       WithCaption(MakeTab<TCheckBox>(this, "CheckBoxSoft", GroupBox2, {8, 64, 137, 17}, 2), "&XOn/XOff-Protokoll");
-  GroupBox3 =
-      WithCaption(MakeTab<TGroupBox>(this, "GroupBox3", this, {96, 136, 153, 113}, 3), " Übertragungspuffer ");
+  GroupBox3 = WithCaption(MakeTab<TGroupBox>(this, "GroupBox3", this, {96, 136, 153, 113}, 3), " Übertragungspuffer ");
   Label6 = WithCaption(CreateControl<TLabel>(this, "Label6", GroupBox3, {8, 16, 74, 13}), "&Empfangspuffer");
   EditBufR = ReadOnlyEdit(this, "EditBufR", GroupBox3, {8, 32, 57, 21}, 0);
   SpinButton1 = MakeTab<TSpinButton>(this, "SpinButton1", GroupBox3, {65, 32, 20, 21}, 1);

@@ -4,9 +4,8 @@
 #include "Serial.h"
 #include "event_threads.h"
 
-const std::array<DWORD, 20> BaudRates{50,    110,   150,    300,    600,    1200,   2400,
-                                      4800,  9600,  14400,  19200,  38400,  56000,  57600,
-                                      115200, 128000, 230400, 256000, 460800, 921600};
+const std::array<DWORD, 20> BaudRates{50,    110,   150,   300,   600,    1200,   2400,   4800,   9600,   14400,
+                                      19200, 38400, 56000, 57600, 115200, 128000, 230400, 256000, 460800, 921600};
 
 // ---- TCustomSerial ----
 
@@ -91,15 +90,18 @@ DWORD TSerial::EventMask() const {
 // ---- opening and closing ----
 
 DWORD TSerial::ComposeFlags() const {
-  const DWORD dtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE : FDTRActive ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
-  const DWORD rtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE : FRTSActive ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+  const DWORD dtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE
+                           : FDTRActive     ? DTR_CONTROL_ENABLE
+                                            : DTR_CONTROL_DISABLE;
+  const DWORD rtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE
+                           : FRTSActive     ? RTS_CONTROL_ENABLE
+                                            : RTS_CONTROL_DISABLE;
   auto bit = [](bool on, unsigned pos) { return static_cast<DWORD>(on) << pos; };
   return bit(true, DCB_fBinary) | bit(FParityCheck, DCB_fParity) | bit(FHandshakeRtsCts, DCB_fOutxCtsFlow) |
          bit(FHandshakeDtrDsr, DCB_fOutxDsrFlow) | dtrControl << DCB_fDtrControl |
          bit(FContinueOnXOff, DCB_fTXContinueOnXoff) | bit(FHandshakeXOnXOff, DCB_fOutX) |
-         bit(FHandshakeXOnXOff, DCB_fInX) | bit(FUseErrorChar, DCB_fErrorChar) |
-         bit(FEliminateNullChar, DCB_fNull) | rtsControl << DCB_fRtsControl |
-         bit(FAbortOnError, DCB_fAbortOnError);
+         bit(FHandshakeXOnXOff, DCB_fInX) | bit(FUseErrorChar, DCB_fErrorChar) | bit(FEliminateNullChar, DCB_fNull) |
+         rtsControl << DCB_fRtsControl | bit(FAbortOnError, DCB_fAbortOnError);
 }
 
 // Overwrites what BuildCommDCBA left in FDcb with the properties.

@@ -13,7 +13,10 @@ constexpr auto kRetryPause = std::chrono::milliseconds(50);
 }  // namespace
 
 TSerThread::TSerThread(TSerial* AOwnerSerial, bool CreateSuspended)
-    : TThread(CreateSuspended), OwnerSerial(AOwnerSerial), FPort(AOwnerSerial->FHandle), FBook(AOwnerSerial->FEventThreads) {
+    : TThread(CreateSuspended),
+      OwnerSerial(AOwnerSerial),
+      FPort(AOwnerSerial->FHandle),
+      FBook(AOwnerSerial->FEventThreads) {
   SetPriority(OwnerSerial->ThreadPriority());
   FreeOnTerminate = true;
   {

@@ -35,7 +35,7 @@ class EraseRefusalWatch {
  private:
   void EndLine();
 
-  std::string FLine;     // the current line's end, bounded
+  std::string FLine;      // the current line's end, bounded
   bool FErasing = false;  // the last non-blank line said "erasing chip"
   bool FSeen = false;
 };

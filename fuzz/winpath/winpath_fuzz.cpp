@@ -26,9 +26,11 @@ std::vector<fs::path> MakePrefix() {
   for (const char* rel : {"drive_c/proj/default", "drive_c/proj/x\\Z:\\tmp", "drive_c/Work/Sub", "drive_d/hex",
                           "drive_c/a:b", "drive_z", "dosdevices"})
     fs::create_directories(dir / rel);
-  for (const char* rel : {"drive_c/proj/default/main.hex", "drive_c/proj/default/x\\Z:\\tmp\\evil.hex",
-                          "drive_c/proj/default/...", "drive_c/proj/default/name. ", "drive_c/a:b/in.hex",
-                          "drive_d/hex/a.HEX", "drive_z/z.txt", "drive_c/proj/default/Gr\xc3\xbc\xc3\x9f" "e.hex"})
+  for (const char* rel :
+       {"drive_c/proj/default/main.hex", "drive_c/proj/default/x\\Z:\\tmp\\evil.hex", "drive_c/proj/default/...",
+        "drive_c/proj/default/name. ", "drive_c/a:b/in.hex", "drive_d/hex/a.HEX", "drive_z/z.txt",
+        "drive_c/proj/default/Gr\xc3\xbc\xc3\x9f"
+        "e.hex"})
     std::ofstream(dir / rel) << "x";
   fs::create_symlink("../drive_c", dir / "dosdevices/c:");
   fs::create_symlink(dir / "drive_d", dir / "dosdevices/d:");

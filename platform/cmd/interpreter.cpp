@@ -184,11 +184,16 @@ void Interpreter::Dispatch(const Words& words) {
   const Words args(words.begin() + 1, words.end());
   if (Is(name, "exit")) return Exit(args);  // keeps the code of the command before
   FExitCode = 0;                            // a failing command sets its own
-  if (IsDriveSwitch(name) && args.empty()) SwitchDrive(Upper(name[0]));
-  else if (Is(name, "cd") || Is(name, "chdir")) ChangeFolder(args);
-  else if (Is(name, "mode")) SetPortMode(args);
-  else if (Is(name, "pause")) Pause();
-  else StartProgram(words);
+  if (IsDriveSwitch(name) && args.empty())
+    SwitchDrive(Upper(name[0]));
+  else if (Is(name, "cd") || Is(name, "chdir"))
+    ChangeFolder(args);
+  else if (Is(name, "mode"))
+    SetPortMode(args);
+  else if (Is(name, "pause"))
+    Pause();
+  else
+    StartProgram(words);
 }
 
 void Interpreter::SwitchDrive(char drive) {
@@ -200,8 +205,10 @@ void Interpreter::ChangeFolder(const Words& args) {
   Words rest;
   bool switchDrive = false;
   for (const std::string& arg : args) {
-    if (Is(arg, "/d")) switchDrive = true;
-    else rest.push_back(arg);
+    if (Is(arg, "/d"))
+      switchDrive = true;
+    else
+      rest.push_back(arg);
   }
   const std::string target = Joined(rest);  // as cmd.exe, "cd My Folder" needs no quotes
   if (target.empty()) return Print(CurrentFolder() + "\n");
@@ -241,8 +248,8 @@ void Interpreter::StartProgram(const Words& words) {
   const std::optional<std::string> program = FindProgram(words.front());
   const std::optional<std::string> folder = Host(CurrentFolder());
   if (!program || !folder)
-    return Fail("Der Befehl \"" + words.front() + "\" ist entweder falsch geschrieben oder konnte nicht gefunden werden.",
-                1);
+    return Fail(
+        "Der Befehl \"" + words.front() + "\" ist entweder falsch geschrieben oder konnte nicht gefunden werden.", 1);
   const cmdtranslate::Resolvers resolve{win32prefix::ComPortDevice,
                                         [this](const std::string& winPath) { return Host(winPath); }};
   std::vector<std::string> argv{*program};

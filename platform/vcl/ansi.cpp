@@ -13,8 +13,7 @@ QString FromAnsi(const AnsiString& text) {
   const std::size_t end = text.find('\0');
   const std::size_t n = end == AnsiString::npos ? text.size() : end;
   QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
-  for (std::size_t i = 0; i < n; ++i)
-    out[static_cast<qsizetype>(i)] = AnsiToChar(static_cast<unsigned char>(text[i]));
+  for (std::size_t i = 0; i < n; ++i) out[static_cast<qsizetype>(i)] = AnsiToChar(static_cast<unsigned char>(text[i]));
   return out;
 }
 

@@ -62,9 +62,7 @@ const TFontMapping* FontMappingOf(const AnsiString& name) {
   return nullptr;
 }
 
-void WatchClientArea(TWinControl* control, QWidget* area) {
-  area->installEventFilter(new ControlHook(control, area));
-}
+void WatchClientArea(TWinControl* control, QWidget* area) { area->installEventFilter(new ControlHook(control, area)); }
 
 TControl* ControlOf(const QWidget* widget) {
   return widget ? static_cast<TControl*>(widget->property(kControlProperty).value<void*>()) : nullptr;
@@ -100,10 +98,26 @@ namespace {
 enum FontPart : unsigned { kName = 1, kHeight = 2, kStyle = 4, kColor = 8 };
 }
 
-void TFont::SetName(const AnsiString& name) { FName = name; FAssigned |= kName; Apply(); }
-void TFont::SetHeight(int height) { FHeight = height; FAssigned |= kHeight; Apply(); }
-void TFont::SetStyle(TFontStyles style) { FStyle = style; FAssigned |= kStyle; Apply(); }
-void TFont::SetColor(TColor color) { FColor = color; FAssigned |= kColor; Apply(); }
+void TFont::SetName(const AnsiString& name) {
+  FName = name;
+  FAssigned |= kName;
+  Apply();
+}
+void TFont::SetHeight(int height) {
+  FHeight = height;
+  FAssigned |= kHeight;
+  Apply();
+}
+void TFont::SetStyle(TFontStyles style) {
+  FStyle = style;
+  FAssigned |= kStyle;
+  Apply();
+}
+void TFont::SetColor(TColor color) {
+  FColor = color;
+  FAssigned |= kColor;
+  Apply();
+}
 
 void TFont::Apply() {
   QWidget* widget = WidgetOf(FControl);
@@ -185,12 +199,16 @@ void TControl::ParentResized() {
   const QWidget* area = static_cast<QWidget*>(FParent->ClientArea());
   QRect r = WidgetOf(this)->geometry();
   if (FAnchors & akRight) {
-    if (FAnchors & akLeft) r.setWidth(area->width() - FRightDistance - r.x());
-    else r.moveLeft(area->width() - FRightDistance - r.width());
+    if (FAnchors & akLeft)
+      r.setWidth(area->width() - FRightDistance - r.x());
+    else
+      r.moveLeft(area->width() - FRightDistance - r.width());
   }
   if (FAnchors & akBottom) {
-    if (FAnchors & akTop) r.setHeight(area->height() - FBottomDistance - r.y());
-    else r.moveTop(area->height() - FBottomDistance - r.height());
+    if (FAnchors & akTop)
+      r.setHeight(area->height() - FBottomDistance - r.y());
+    else
+      r.moveTop(area->height() - FBottomDistance - r.height());
   }
   WidgetOf(this)->setGeometry(r);
 }
@@ -208,9 +226,7 @@ void TControl::SetVisible(bool value) {
   if (FParent) WidgetOf(this)->setVisible(value);
 }
 
-bool TControl::ShowHint() const {
-  return (FParentShowHint && FParent) ? FParent->ShowHint() : FShowHint;
-}
+bool TControl::ShowHint() const { return (FParentShowHint && FParent) ? FParent->ShowHint() : FShowHint; }
 
 void TControl::SetShowHint(bool value) {
   FShowHint = value;
@@ -220,8 +236,7 @@ void TControl::SetShowHint(bool value) {
 // ---- TWinControl ----
 
 TWinControl::TWinControl(TComponent* AOwner, HWND AWidget, bool ATabStop)
-    : TControl(AOwner, AWidget), FTabStop(ATabStop),
-      FFocusable(WidgetOf(this)->focusPolicy() != Qt::NoFocus) {
+    : TControl(AOwner, AWidget), FTabStop(ATabStop), FFocusable(WidgetOf(this)->focusPolicy() != Qt::NoFocus) {
   SetTabStop(ATabStop);
 }
 

@@ -27,7 +27,9 @@
 #include "win32.h"
 
 class TWinControl;
-namespace vcl { void ApplyTabSequence(TWinControl* root); }
+namespace vcl {
+void ApplyTabSequence(TWinControl* root);
+}
 
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = int;  // a set of TAnchorKind bits
@@ -142,8 +144,8 @@ class TWinControl : public TControl {
   friend void vcl::ApplyTabSequence(TWinControl* root);
   // The focusable widgets of the children, in tab order, containers walked.
   void CollectTabSequence(std::vector<HWND>& sequence) const;
-  std::vector<TControl*> FControls;     // children in the order they were added
-  std::vector<TWinControl*> FTabList;   // windowed children in tab order
+  std::vector<TControl*> FControls;    // children in the order they were added
+  std::vector<TWinControl*> FTabList;  // windowed children in tab order
   bool FTabStop;
   bool FFocusable;  // whether the widget takes the focus at all
 };

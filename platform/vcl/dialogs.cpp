@@ -31,8 +31,10 @@ bool TOpenDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const QString name = vcl::FromAnsi(FileName);
-  if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) dialog.setNameFilter(name);
-  else if (!name.isEmpty()) dialog.selectFile(HostPathOf(FileName));
+  if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+    dialog.setNameFilter(name);
+  else if (!name.isEmpty())
+    dialog.selectFile(HostPathOf(FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = WindowsPathOf(dialog.selectedFiles().front());
   return true;

@@ -12,9 +12,7 @@ using vcl::WidgetOf;
 
 // ---- TPanel ----
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QFrame>(), false) {
-  SetBevelOuter(bvRaised);
-}
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QFrame>(), false) { SetBevelOuter(bvRaised); }
 
 void TPanel::SetBevelOuter(TBevelCut value) {
   FBevelOuter = value;
@@ -70,6 +68,8 @@ void TTimer::SetEnabled(bool value) {
 }
 
 void TTimer::Update() {
-  if (FEnabled && FInterval > 0) FImpl->timer.start(static_cast<int>(FInterval));
-  else FImpl->timer.stop();
+  if (FEnabled && FInterval > 0)
+    FImpl->timer.start(static_cast<int>(FInterval));
+  else
+    FImpl->timer.stop();
 }

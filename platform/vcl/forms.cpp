@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,8 +20,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 #include "ansi.h"
@@ -42,7 +42,8 @@ void FreeApplicationComponents() {
 
 void WakeGuiThread() {
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
 }
 
 // The enabled, visible button of the form with Default (or Cancel) set.
@@ -184,8 +185,10 @@ class TFormWindow : public QWidget {
     } else if (e->key() == Qt::Key_Escape) {
       button = FindButton(FForm, true);
     }
-    if (button) static_cast<QPushButton*>(WidgetOf(button))->click();
-    else QWidget::keyPressEvent(e);
+    if (button)
+      static_cast<QPushButton*>(WidgetOf(button))->click();
+    else
+      QWidget::keyPressEvent(e);
   }
 
  private:
@@ -198,8 +201,7 @@ namespace {
 QWidget* MenuBarOf(const TMainMenu* menu) { return menu ? static_cast<QMenuBar*>(menu->Bar()) : nullptr; }
 }  // namespace
 
-TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this), false) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this), false) {
   QWidget* window = WidgetOf(this);
   auto* client = new QWidget(window);
   FClient = client;
@@ -233,8 +235,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
 void TCustomForm::ApplyBorderStyle() {
   QWidget* window = WidgetOf(this);
   const bool dialog = FBorderStyle == bsDialog;
-  window->setWindowFlags(dialog ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint
+  window->setWindowFlags(dialog ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                 : Qt::Window);
   if (dialog) {
     window->setFixedSize(window->size());
@@ -268,9 +269,7 @@ int TCustomForm::ClientHeight() const { return static_cast<QWidget*>(FClient)->h
 
 void TCustomForm::SetClientWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
 
-void TCustomForm::SetClientHeight(int value) {
-  SetBounds(Left(), Top(), Width(), value + Height() - ClientHeight());
-}
+void TCustomForm::SetClientHeight(int value) { SetBounds(Left(), Top(), Width(), value + Height() - ClientHeight()); }
 
 void TCustomForm::SetColor(TColor value) {
   FColor = value;
@@ -333,9 +332,7 @@ void TCustomForm::Place() {
   QRect area;
   switch (FPosition) {
     case poScreenCenter:
-    case poDesktopCenter:
-      area = QGuiApplication::primaryScreen()->availableGeometry();
-      break;
+    case poDesktopCenter: area = QGuiApplication::primaryScreen()->availableGeometry(); break;
     case poMainFormCenter:
     case poOwnerFormCenter: {
       TCustomForm* over = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
@@ -344,8 +341,7 @@ void TCustomForm::Place() {
                                                      : QGuiApplication::primaryScreen()->availableGeometry();
       break;
     }
-    default:
-      return;
+    default: return;
   }
   QWidget* window = WidgetOf(this);
   window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));

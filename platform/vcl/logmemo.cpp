@@ -26,7 +26,8 @@ constexpr int kMargin = 4;
 
 QString Decode(const std::string& bytes) {
   QString s(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  for (std::size_t i = 0; i < bytes.size(); ++i) s[static_cast<qsizetype>(i)] = vcl::AnsiToChar(static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    s[static_cast<qsizetype>(i)] = vcl::AnsiToChar(static_cast<unsigned char>(bytes[i]));
   return s;
 }
 
@@ -166,14 +167,12 @@ class LogView : public QAbstractScrollArea {
 
   void contextMenuEvent(QContextMenuEvent* e) override {
     QMenu menu(this);
-    QAction* copy = menu.addAction(
-        QCoreApplication::translate("QWidgetTextControl", "&Copy") + QLatin1Char('\t') +
-        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+    QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + QLatin1Char('\t') +
+                                   QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     copy->setEnabled(FAnchor != FCaret);
     connect(copy, &QAction::triggered, this, [this] { Copy(); });
     menu.addSeparator();
-    QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") +
-                                  QLatin1Char('\t') +
+    QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + QLatin1Char('\t') +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
     all->setEnabled(FText.Size() > 0);
     connect(all, &QAction::triggered, this, [this] { SelectAll(); });
@@ -206,8 +205,10 @@ class LogView : public QAbstractScrollArea {
     FCaret = offset;
     if (!extend) FAnchor = offset;
     const std::int64_t row = FText.RowOf(FCaret);
-    if (row < Top()) verticalScrollBar()->setValue(static_cast<int>(row));
-    else if (row >= Top() + VisibleRows()) verticalScrollBar()->setValue(static_cast<int>(row - VisibleRows() + 1));
+    if (row < Top())
+      verticalScrollBar()->setValue(static_cast<int>(row));
+    else if (row >= Top() + VisibleRows())
+      verticalScrollBar()->setValue(static_cast<int>(row - VisibleRows() + 1));
     viewport()->update();
   }
 

@@ -31,9 +31,12 @@ class SpinWidget : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override { Arrange(); }
   void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Up) FUp->click();
-    else if (e->key() == Qt::Key_Down) FDown->click();
-    else QWidget::keyPressEvent(e);
+    if (e->key() == Qt::Key_Up)
+      FUp->click();
+    else if (e->key() == Qt::Key_Down)
+      FDown->click();
+    else
+      QWidget::keyPressEvent(e);
   }
 
  private:

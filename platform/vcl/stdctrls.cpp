@@ -35,7 +35,7 @@ int TStrings::IndexOf(const AnsiString& s) const {
 
 namespace {
 QPushButton* ButtonOf(const TButton* c) { return static_cast<QPushButton*>(WidgetOf(c)); }
-}
+}  // namespace
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QPushButton>(), true) {
   QObject::connect(ButtonOf(this), &QPushButton::clicked, ButtonOf(this), [this] { Click(); });
@@ -58,7 +58,7 @@ void TButton::Click() {
 
 namespace {
 QLineEdit* EditOf(const TEdit* c) { return static_cast<QLineEdit*>(WidgetOf(c)); }
-}
+}  // namespace
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLineEdit>(), true) {}
 AnsiString TEdit::Text() const { return ToAnsi(EditOf(this)->text()); }
@@ -95,9 +95,8 @@ class MemoEdit : public QPlainTextEdit {
     // A memo can scroll its last line to the top: keep the range one line short
     // of the line count, whatever the edit computes from its page height.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ExtendScrollRange(); });
-    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
-      FLaidOut = std::min(FLaidOut, document()->findBlock(from).blockNumber());
-    });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int) { FLaidOut = std::min(FLaidOut, document()->findBlock(from).blockNumber()); });
   }
 
   // Lays out the blocks not laid out at the current width, so that the
@@ -148,7 +147,7 @@ class MemoEdit : public QPlainTextEdit {
 
  private:
   TMemo* FMemo;
-  int FLaidOut = 0;           // blocks before this one are laid out
+  int FLaidOut = 0;  // blocks before this one are laid out
   int FLaidOutWidth = -2;
 };
 
@@ -248,7 +247,7 @@ void TMemo::SetScrollBars(TScrollStyle value) {
 
 namespace {
 QCheckBox* CheckOf(const TCheckBox* c) { return static_cast<QCheckBox*>(WidgetOf(c)); }
-}
+}  // namespace
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QCheckBox>(), true) {
   QObject::connect(CheckOf(this), &QCheckBox::toggled, CheckOf(this), [this] { vcl::Fire(OnClick, this); });
@@ -314,8 +313,10 @@ AnsiString TCustomComboBox::Text() const { return ToAnsi(ComboOf(this)->currentT
 
 void TCustomComboBox::SetText(const AnsiString& value) {
   QComboBox* box = ComboOf(this);
-  if (FStyle == csDropDown) box->setEditText(FromAnsi(value));
-  else if (const int index = box->findText(FromAnsi(value)); index >= 0) box->setCurrentIndex(index);
+  if (FStyle == csDropDown)
+    box->setEditText(FromAnsi(value));
+  else if (const int index = box->findText(FromAnsi(value)); index >= 0)
+    box->setCurrentIndex(index);
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle value) {
@@ -389,15 +390,17 @@ void TLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TLabel::AdjustSize() {
   if (!FAutoSize) return;
   QLabel* label = LabelOf(this);
-  if (label->wordWrap()) label->resize(label->width(), label->heightForWidth(label->width()));
-  else label->resize(label->sizeHint());
+  if (label->wordWrap())
+    label->resize(label->width(), label->heightForWidth(label->width()));
+  else
+    label->resize(label->sizeHint());
 }
 
 // ---- TGroupBox ----
 
 namespace {
 QGroupBox* GroupOf(const TGroupBox* c) { return static_cast<QGroupBox*>(WidgetOf(c)); }
-}
+}  // namespace
 
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QGroupBox>(), false) {}
 AnsiString TGroupBox::Caption() const { return ToAnsi(GroupOf(this)->title()); }

@@ -1,7 +1,7 @@
 // The Win32 communications functions on CommPort handles.
 #include <cerrno>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "comm_port.h"
@@ -96,9 +96,13 @@ BOOL GetCommState(HANDLE port, DCB* dcb) { return OnPortWith("GetCommState", por
 
 BOOL SetCommState(HANDLE port, DCB* dcb) { return OnPortWith("SetCommState", port, dcb, &CommPort::SetState); }
 
-BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith("GetCommTimeouts", port, timeouts, &CommPort::GetTimeouts); }
+BOOL GetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) {
+  return OnPortWith("GetCommTimeouts", port, timeouts, &CommPort::GetTimeouts);
+}
 
-BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) { return OnPortWith("SetCommTimeouts", port, timeouts, &CommPort::SetTimeouts); }
+BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) {
+  return OnPortWith("SetCommTimeouts", port, timeouts, &CommPort::SetTimeouts);
+}
 
 BOOL GetCommMask(HANDLE port, LPDWORD mask) { return OnPortWith("GetCommMask", port, mask, &CommPort::GetMask); }
 
@@ -116,7 +120,8 @@ BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat) {
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
   if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
-  return OnPort("ReadFile", file, [&](CommPort& p) { return p.Read(static_cast<char*>(buffer), count, done, overlapped); });
+  return OnPort("ReadFile", file,
+                [&](CommPort& p) { return p.Read(static_cast<char*>(buffer), count, done, overlapped); });
 }
 
 // Stronger than Win32: a write left pending works on a copy of the bytes,

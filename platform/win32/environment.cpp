@@ -29,7 +29,8 @@ const char* FindVariable(const std::string& name) {
   if (const char* value = std::getenv(name.c_str())) return value;
   for (char** entry = environ; entry && *entry; ++entry) {
     const char* equals = std::strchr(*entry, '=');
-    if (equals && win32text::EqualNoCase(std::string(static_cast<const char*>(*entry), equals), name)) return equals + 1;
+    if (equals && win32text::EqualNoCase(std::string(static_cast<const char*>(*entry), equals), name))
+      return equals + 1;
   }
   return nullptr;
 }

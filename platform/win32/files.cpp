@@ -169,8 +169,8 @@ DWORD GetFileAttributesA(LPCSTR path) {
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (!pattern || !data) return FailSearch(ERROR_INVALID_PARAMETER);
   const SearchPattern search = SplitPattern(Utf8FromAnsi(pattern));
-  const std::string folder = win32paths::FullPath(search.folder.empty() ? "." : search.folder,
-                                                  win32paths::CurrentFolder());
+  const std::string folder =
+      win32paths::FullPath(search.folder.empty() ? "." : search.folder, win32paths::CurrentFolder());
   const std::optional<std::string> host = win32paths::HostPathOf(folder);
   if (!host) return FailSearch(ERROR_PATH_NOT_FOUND);
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(host->c_str()), closedir);

@@ -97,21 +97,22 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD /*options*/, REGSAM access,
   *result = nullptr;
   if (access & WriteAccess) return ERROR_ACCESS_DENIED;
   std::string parentPath;
-  if (const auto open = OpenKey(parent)) parentPath = open->Path;
-  else if (!IsPredefined(parent)) return ERROR_INVALID_HANDLE;
-  else if (parent != HKEY_CURRENT_USER) return ERROR_FILE_NOT_FOUND;  // no other hive is kept
+  if (const auto open = OpenKey(parent))
+    parentPath = open->Path;
+  else if (!IsPredefined(parent))
+    return ERROR_INVALID_HANDLE;
+  else if (parent != HKEY_CURRENT_USER)
+    return ERROR_FILE_NOT_FOUND;  // no other hive is kept
 
   const std::string path = JoinKeyPath(parentPath, win32text::Utf8FromAnsi(subKey ? subKey : ""));
   userreg::Hive hive = ReadUserHive();
   const auto found = hive.find(path);
   if (found == hive.end()) return ERROR_FILE_NOT_FOUND;
-  *result = reinterpret_cast<HKEY>(
-      win32handles::Insert(std::make_shared<RegistryKey>(path, std::move(found->second))));
+  *result = reinterpret_cast<HKEY>(win32handles::Insert(std::make_shared<RegistryKey>(path, std::move(found->second))));
   return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize) {
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   const std::optional<userreg::Key> values = KeyOf(key);
   if (!values) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;

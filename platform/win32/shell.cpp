@@ -34,7 +34,9 @@ namespace {
 constexpr std::intptr_t ShellStarted = 42;  // any value above 32 means success
 constexpr DWORD SE_ERR_NOASSOC = 31;
 
-HINSTANCE ShellFailure(DWORD code) { return FailWith(code, reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code))); }
+HINSTANCE ShellFailure(DWORD code) {
+  return FailWith(code, reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)));
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -174,8 +176,7 @@ bool IsInterpreter(const std::string& file) {
 
 }  // namespace
 
-HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                        INT /*show*/) {
+HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT /*show*/) {
   if (verb && *verb && !win32text::EqualNoCase(verb, "open")) return ShellFailure(SE_ERR_NOASSOC);
   if (!file || !*file) return ShellFailure(ERROR_FILE_NOT_FOUND);
   const std::string name = win32text::Utf8FromAnsi(file);

@@ -18,8 +18,10 @@ int main() {
   Application->CreateForm(FormAbout);
   Form1->ButtonConnect->Click();
   QTimer::singleShot(0, [] {
-    if (Form1->Serial1->Active()) std::printf("connected\n");
-    else std::printf("not connected: %s\n", vcl::FromAnsi(Form1->StatusBar1->SimpleText()).toUtf8().constData());
+    if (Form1->Serial1->Active())
+      std::printf("connected\n");
+    else
+      std::printf("not connected: %s\n", vcl::FromAnsi(Form1->StatusBar1->SimpleText()).toUtf8().constData());
     std::fflush(stdout);
   });
   Application->Run();

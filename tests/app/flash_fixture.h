@@ -38,12 +38,16 @@ class EnvVar {
  public:
   EnvVar(const char* name, const char* value) : FName(name) {
     if (const char* old = std::getenv(name)) FOld = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvVar() {
-    if (FOld) setenv(FName.c_str(), FOld->c_str(), 1);
-    else unsetenv(FName.c_str());
+    if (FOld)
+      setenv(FName.c_str(), FOld->c_str(), 1);
+    else
+      unsetenv(FName.c_str());
   }
   EnvVar(const EnvVar&) = delete;
   EnvVar& operator=(const EnvVar&) = delete;
@@ -56,7 +60,8 @@ class EnvVar {
 // The registry value File1 as a line of user.reg, e.g. "\"File1\"=\"C:\\\\p\\\\p.aps\"".
 inline std::string UserReg(const std::string& valueLine) {
   return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
-         "[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1797330030\n#time=1dd8c7de997343e\n" +
+         "[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] "
+         "1797330030\n#time=1dd8c7de997343e\n" +
          valueLine + "\n";
 }
 
@@ -117,9 +122,7 @@ class ModalBoxes {
 };
 
 // The program's variables as a fresh start finds them.
-inline void ForgetDiscovery() {
-  ProjectDir = ProjectDrive = HexDirRel = AvrdudeCmd = ExeDir = "";
-}
+inline void ForgetDiscovery() { ProjectDir = ProjectDrive = HexDirRel = AvrdudeCmd = ExeDir = ""; }
 
 // The main window in the project's prefix, shown as the program shows it; the
 // listed ports are boards (pseudo-terminals) linked as COM ports.

@@ -72,8 +72,9 @@ TEST(FlashLine, AFileOnAnotherDriveGoesByItsFullPath) {
 
 TEST(FlashLine, NothingFoundGivesTheBarePieces) {
   Discovered("", "default\\", "");
-  EXPECT_EQ(FlashParameterLine("", ""),
-            "/k  & cd \\ & mode  dtr=on > NUL &  -c stk500v2 -p m2560 -P -B 115200 -U flash:w:..\\default\\ & pause & exit");
+  EXPECT_EQ(
+      FlashParameterLine("", ""),
+      "/k  & cd \\ & mode  dtr=on > NUL &  -c stk500v2 -p m2560 -P -B 115200 -U flash:w:..\\default\\ & pause & exit");
 }
 
 // ---- the registry value ----
@@ -156,7 +157,8 @@ TEST(Discovery, NoHexFileLeavesTheNameEmpty) {
 
 TEST(Discovery, SeveralHexFilesGiveTheFirstTheFileSystemLists) {
   FlashWindow w;
-  for (const char* name : {"b.hex", "a.hex", "c.HEX", "z.hex"}) w.project.Write(std::string("drive_c/proj/default/") + name);
+  for (const char* name : {"b.hex", "a.hex", "c.HEX", "z.hex"})
+    w.project.Write(std::string("drive_c/proj/default/") + name);
   WIN32_FIND_DATAA first{};
   const HANDLE search = FindFirstFileA("C:\\proj\\default\\*.hex", &first);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);

@@ -23,10 +23,14 @@ ProbeOutput Parse(const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     const std::size_t eq = line.find('=');
     const std::string key = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
-    if (key == "line") out.lines.push_back(value);
-    else if (key == "message") out.messages.push_back(value);
-    else if (key == "done") out.done = true;
-    else out.values[key] = value;
+    if (key == "line")
+      out.lines.push_back(value);
+    else if (key == "message")
+      out.messages.push_back(value);
+    else if (key == "done")
+      out.done = true;
+    else
+      out.values[key] = value;
   }
   return out;
 }

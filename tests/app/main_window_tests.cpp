@@ -27,11 +27,10 @@ TEST_P(StartUp, SelectorPortAndFirstConnect) {
   EXPECT_EQ(w->Serial1->Active(), c.comPort != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Com2, StartUp,
-    ::testing::Values(StartCase{"Present", {2}, "COM2", 2, "Schnittstelle COM2 geöffnet"},
-                      StartCase{"Absent", {}, "COM3", 0, "Schnittstelle geschlossen"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Com2, StartUp,
+                         ::testing::Values(StartCase{"Present", {2}, "COM2", 2, "Schnittstelle COM2 geöffnet"},
+                                           StartCase{"Absent", {}, "COM3", 0, "Schnittstelle geschlossen"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Description, StoredClientSize) {
   MappedPorts boards({2});

@@ -60,8 +60,7 @@ TEST_P(SelectedPortWrite, SelectsPassesOnAndNotifiesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectedPortWrite,
-                         ::testing::Values(WriteCase{"Zero", 0, 2, 0, 0},
-                                           WriteCase{"AbsentPort", 1, 2, 0, 0},
+                         ::testing::Values(WriteCase{"Zero", 0, 2, 0, 0}, WriteCase{"AbsentPort", 1, 2, 0, 0},
                                            WriteCase{"OutsideTheTable", 7, 2, 0, 0},
                                            WriteCase{"PresentPort", 4, 4, 4, 1}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -24,9 +24,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // In a forked child only: becomes nobody; false when the system refused.
-bool BecomeNobody() {
-  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
+bool BecomeNobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
 
 // Exit status of a child that ended, -(signal) for one that was killed, or
 // nothing after a generous deadline (the child is killed then).

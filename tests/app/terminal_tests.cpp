@@ -69,13 +69,12 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Receiving,
-    ::testing::Values(
-        ReceiveCase{"CrLfKept_LoneCrAndLfMadeCrLf", {"1\r2\n3\r\n"}, "1\r\n2\r\n3\r\n"},
-        ReceiveCase{"LfCrIsTwoBreaks", {"x\n\ry"}, "x\r\n\r\ny"},
-        ReceiveCase{"CrEndingAReadAndLfStartingTheNextGiveAnEmptyLine", {"a\r", "\nb"}, "a\r\n\r\nb"},
-        ReceiveCase{"BytesAfterANulShowTheNulDoesNot", {"ab\0cd\r\n"s, "e\0"s, "f"}, "abcd\r\nef"},
-        ReceiveCase{"NulsBetweenCrAndLfLeaveOneBreak", {"a\r\0\0\nb"s}, "a\r\nb"},
-        ReceiveCase{"HighBytesAsWindows1252", {"\x80\xE4\xFC\xFF\x81"}, "\x80\xE4\xFC\xFF\x81"}),
+    ::testing::Values(ReceiveCase{"CrLfKept_LoneCrAndLfMadeCrLf", {"1\r2\n3\r\n"}, "1\r\n2\r\n3\r\n"},
+                      ReceiveCase{"LfCrIsTwoBreaks", {"x\n\ry"}, "x\r\n\r\ny"},
+                      ReceiveCase{"CrEndingAReadAndLfStartingTheNextGiveAnEmptyLine", {"a\r", "\nb"}, "a\r\n\r\nb"},
+                      ReceiveCase{"BytesAfterANulShowTheNulDoesNot", {"ab\0cd\r\n"s, "e\0"s, "f"}, "abcd\r\nef"},
+                      ReceiveCase{"NulsBetweenCrAndLfLeaveOneBreak", {"a\r\0\0\nb"s}, "a\r\nb"},
+                      ReceiveCase{"HighBytesAsWindows1252", {"\x80\xE4\xFC\xFF\x81"}, "\x80\xE4\xFC\xFF\x81"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Terminal, HighBytesShowAsTheirCodePageCharactersAndCopyAsThem) {

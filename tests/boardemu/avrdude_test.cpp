@@ -77,8 +77,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class AvrdudeTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(access(AVRDUDE_PATH, X_OK), 0) << "avrdude is missing at " AVRDUDE_PATH
-                                             << " (Debian package avrdude)";
+    ASSERT_EQ(access(AVRDUDE_PATH, X_OK), 0) << "avrdude is missing at " AVRDUDE_PATH << " (Debian package avrdude)";
   }
 
   TempDir dir;
@@ -161,13 +160,13 @@ TEST_P(AvrdudeFront, FlashesAStockBootloaderAndChangesNothingElse) {
   EXPECT_EQ(emulator.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AvrdudeFront,
-    testing::Values(FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
-                    FrontRow{"RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
-                    FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
-                    FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false}),
-    [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, AvrdudeFront,
+                         testing::Values(FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
+                                         FrontRow{
+                                             "RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
+                                         FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
+                                         FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false}),
+                         [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
 
 TEST_F(AvrdudeTest, FrontPassesTheOutputOnAsItComesAndTheExitStatus) {
   // The stand-in avrdude goes on only once its first line has reached the
@@ -178,9 +177,8 @@ TEST_F(AvrdudeTest, FrontPassesTheOutputOnAsItComesAndTheExitStatus) {
             "  i=$((i+1)); [ $i -gt 600 ] && exit 9\n  sleep 0.1\ndone\necho second >&2\nexit 3\n");
   std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
   const std::string errors = dir / "errors.txt";
-  const ProgramResult result =
-      RunProgram({"/usr/bin/env", "QUORVEL_AVRDUDE=" + standIn, "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$1\"",
-                  AVRDUDE_FRONT, errors});
+  const ProgramResult result = RunProgram({"/usr/bin/env", "QUORVEL_AVRDUDE=" + standIn, "/bin/sh", "-c",
+                                           "exec \"$0\" \"$1\" 2>\"$1\"", AVRDUDE_FRONT, errors});
   EXPECT_EQ(result.exitCode, 3) << result.output;
   std::ifstream in(errors);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\nsecond\n");

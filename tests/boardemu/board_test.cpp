@@ -73,9 +73,7 @@ class RefusingBoardTest : public BoardTest {
   RefusingBoardTest() : BoardTest(true) {}
 };
 
-TEST_F(BoardTest, SignOnNamesTheProgrammer) {
-  EXPECT_EQ(Ask(1, kSignOn), Bytes({0x01, 0x00, 0x08}) + "AVRISP_2");
-}
+TEST_F(BoardTest, SignOnNamesTheProgrammer) { EXPECT_EQ(Ask(1, kSignOn), Bytes({0x01, 0x00, 0x08}) + "AVRISP_2"); }
 
 TEST_F(BoardTest, RepliesEchoTheSequenceNumber) {
   EXPECT_EQ(Send(Frame(0xFF, kSignOn)).at(1), '\xFF');

@@ -132,13 +132,14 @@ TEST_P(CmdMode, SetsThePortThroughItsExclusiveOpenOrFailsAsModeDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CmdMode,
-    testing::Values(
-        ModeRow{"PresentPort", "mode COM3 dtr=on", false, "\nStatus von Gerät COM3:\n----------------------\n    dtr=on\n", 0},
-        ModeRow{"OutputToNul", "mode com3: DTR=ON > NUL & exit 5", false, "", 5},
-        ModeRow{"PortHeldByAnotherOpen", "mode COM3 dtr=on > NUL", true, "Ungültiger Gerätename - COM3\n", 1},
-        ModeRow{"UnmappedPort", "mode COM9 dtr=on > NUL", false, "Ungültiger Gerätename - COM9\n", 1},
-        ModeRow{"UnknownSetting", "mode COM3 dtr=maybe", false, "Ungültiger Parameter - dtr=maybe\n", 1},
-        ModeRow{"NotAPort", "mode CON", false, "Ungültiger Parameter - CON\n", 1}),
+    testing::Values(ModeRow{"PresentPort", "mode COM3 dtr=on", false,
+                            "\nStatus von Gerät COM3:\n----------------------\n    dtr=on\n", 0},
+                    ModeRow{"OutputToNul", "mode com3: DTR=ON > NUL & exit 5", false, "", 5},
+                    ModeRow{"PortHeldByAnotherOpen", "mode COM3 dtr=on > NUL", true, "Ungültiger Gerätename - COM3\n",
+                            1},
+                    ModeRow{"UnmappedPort", "mode COM9 dtr=on > NUL", false, "Ungültiger Gerätename - COM9\n", 1},
+                    ModeRow{"UnknownSetting", "mode COM3 dtr=maybe", false, "Ungültiger Parameter - dtr=maybe\n", 1},
+                    ModeRow{"NotAPort", "mode CON", false, "Ungültiger Parameter - CON\n", 1}),
     [](const testing::TestParamInfo<ModeRow>& info) { return std::string(info.param.name); });
 
 TEST_F(CmdRun, StartsAProgramWithHostNamesInItsArguments) {
@@ -151,15 +152,17 @@ TEST_F(CmdRun, StartsAProgramWithHostNamesInItsArguments) {
   unsetenv("RECORDER_EXIT");
   const std::string c = fs::canonical(C()).string(), d = fs::canonical(D()).string();
   EXPECT_EQ(run.output, "cwd=" + c + "\narg=-c\narg=stk500v2\narg=-p\narg=m2560\narg=-P" + Port.SlavePath() +
-                            "\narg=-B\narg=115200\narg=-U\narg=flash:w:" + c + "/Proj/Default/main.hex\narg=" +
-                            Port.SlavePath() + "\narg=-U\narg=flash:w:" + d + "/Hex/a.hex:i\narg=-x\narg=Q:/nodrive/f.hex\n");
+                            "\narg=-B\narg=115200\narg=-U\narg=flash:w:" + c +
+                            "/Proj/Default/main.hex\narg=" + Port.SlavePath() + "\narg=-U\narg=flash:w:" + d +
+                            "/Hex/a.hex:i\narg=-x\narg=Q:/nodrive/f.hex\n");
   EXPECT_EQ(run.exitCode, 7);
 }
 
 TEST_F(CmdRun, AQuotedFileNameCanNeverAddACommand) {
   ASSERT_EQ(access("/usr/bin/touch", X_OK), 0) << "the injected command must exist for this test to mean anything";
   const std::string name = "a & touch pwned & .hex";
-  const Outcome run = RunCmd("C: & cd \\ & recorder -U " + QuoteCmdArgument("flash:w:..\\" + name) + " & cd", C("Work"));
+  const Outcome run =
+      RunCmd("C: & cd \\ & recorder -U " + QuoteCmdArgument("flash:w:..\\" + name) + " & cd", C("Work"));
   const std::string c = fs::canonical(C()).string();
   EXPECT_EQ(run.output, "cwd=" + c + "\narg=-U\narg=flash:w:" + c + "/" + name + "\nC:\\\n");
   EXPECT_FALSE(fs::exists(C("pwned")));

@@ -63,8 +63,14 @@ TEST(CmdQuote, QuotesOnlyWhatNeedsItAndReadsBackAsOneWord) {
       {"a & touch pwned & .hex", "\"a & touch pwned & .hex\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"\"", "\"\"\"\""},
-      {"x>y", "\"x>y\""},     {"x<y", "\"x<y\""}, {"a|b", "\"a|b\""}, {"a^b", "\"a^b\""},
-      {"(a)", "\"(a)\""},     {"%PATH%", "\"%PATH%\""}, {"a;b", "\"a;b\""}, {"a,b", "\"a,b\""},
+      {"x>y", "\"x>y\""},
+      {"x<y", "\"x<y\""},
+      {"a|b", "\"a|b\""},
+      {"a^b", "\"a^b\""},
+      {"(a)", "\"(a)\""},
+      {"%PATH%", "\"%PATH%\""},
+      {"a;b", "\"a;b\""},
+      {"a,b", "\"a,b\""},
       {"a=b", "\"a=b\""},
       {"", "\"\""},  // an empty argument stays one
   };
@@ -97,7 +103,7 @@ TEST(CmdTranslate, TurnsPortsAndWindowsPathsIntoHostNames) {
       {"flash:w:main.hex:i", "flash:w:<main.hex>:i"},
       {"eeprom:r:C:\\out.hex:r", "eeprom:r:<C:\\out.hex>:r"},
       {"flash:w:..\\D:\\hex\\a.hex", "flash:w:<D:\\hex\\a.hex>"},  // another drive behind "..\"
-      {"flash:w:Q:\\x\\main.hex", "flash:w:Q:/x/main.hex"},       // unresolvable: '/' separators
+      {"flash:w:Q:\\x\\main.hex", "flash:w:Q:/x/main.hex"},        // unresolvable: '/' separators
       {"C:\\avrdude.conf", "<C:\\avrdude.conf>"},
       {"D:", "<D:>"},
       {"sub\\file", "<sub\\file>"},

@@ -128,9 +128,8 @@ TEST(TThread, TerminateIsSeenByTheBody) {
 }
 
 TEST(TThread, PrioritiesMapToWin32AndLoweringTakesEffect) {
-  const std::vector<std::pair<TThreadPriority, int>> win32{{tpIdle, -15},  {tpLowest, -2},  {tpLower, -1},
-                                                           {tpNormal, 0},  {tpHigher, 1},   {tpHighest, 2},
-                                                           {tpTimeCritical, 15}};
+  const std::vector<std::pair<TThreadPriority, int>> win32{
+      {tpIdle, -15}, {tpLowest, -2}, {tpLower, -1}, {tpNormal, 0}, {tpHigher, 1}, {tpHighest, 2}, {tpTimeCritical, 15}};
   for (const auto& [priority, value] : win32) EXPECT_EQ(Win32ThreadPriority(priority), value);
 
   int nice = 0;

@@ -29,15 +29,28 @@ TEST_F(SerialTest, OpeningComposesTheFlagsWordFromTheProperties) {
   const std::vector<FlagsCase> cases{
       {"defaults", [](TSerial&) {}, 0x0001},
       {"stored settings", StoredSettings, 0x0301},
-      {"stored settings, DTRActive", [](TSerial& s) { StoredSettings(s); s.SetDTRActive(true); }, 0x0311},
+      {"stored settings, DTRActive",
+       [](TSerial& s) {
+         StoredSettings(s);
+         s.SetDTRActive(true);
+       },
+       0x0311},
       {"ParityBit even", [](TSerial& s) { s.SetParityBit(even); }, 0x0003, false},
       {"HandshakeRtsCts", [](TSerial& s) { s.SetHandshakeRtsCts(true); }, 0x2005},
       {"HandshakeRtsCts wins over RTSActive",
-       [](TSerial& s) { s.SetHandshakeRtsCts(true); s.SetRTSActive(true); }, 0x2005},
+       [](TSerial& s) {
+         s.SetHandshakeRtsCts(true);
+         s.SetRTSActive(true);
+       },
+       0x2005},
       {"RTSActive", [](TSerial& s) { s.SetRTSActive(true); }, 0x1001},
       {"HandshakeDtrDsr", [](TSerial& s) { s.SetHandshakeDtrDsr(true); }, 0x0029},
       {"HandshakeDtrDsr wins over DTRActive",
-       [](TSerial& s) { s.SetHandshakeDtrDsr(true); s.SetDTRActive(true); }, 0x0029},
+       [](TSerial& s) {
+         s.SetHandshakeDtrDsr(true);
+         s.SetDTRActive(true);
+       },
+       0x0029},
       {"DTRActive", [](TSerial& s) { s.SetDTRActive(true); }, 0x0011},
       {"ContinueOnXOff", [](TSerial& s) { s.SetContinueOnXOff(true); }, 0x0081},
       {"UseErrorChar", [](TSerial& s) { s.SetUseErrorChar(true); }, 0x0401},
@@ -109,8 +122,11 @@ TEST_F(SerialTest, LineFormatGoesIntoTheDcbAndOntoTheDevice) {
     cases.push_back({[p](TSerial& s) { s.SetParityBit(TParityBit(p)); }, 9600, 8, BYTE(p), ONESTOPBIT, p == none});
   cases.push_back({[](TSerial& s) { s.SetStopBits(sb_2); }, 9600, 8, NOPARITY, TWOSTOPBITS, true});
   cases.push_back({[](TSerial& s) { s.SetStopBits(sb_15); }, 9600, 8, NOPARITY, ONE5STOPBITS, false});
-  cases.push_back(
-      {[](TSerial& s) { s.SetDataBits(db_5); s.SetStopBits(sb_15); }, 9600, 5, NOPARITY, ONE5STOPBITS, false});
+  cases.push_back({[](TSerial& s) {
+                     s.SetDataBits(db_5);
+                     s.SetStopBits(sb_15);
+                   },
+                   9600, 5, NOPARITY, ONE5STOPBITS, false});
   for (const Case& c : cases) {
     const std::string row = std::to_string(c.baud) + " baud " + std::to_string(c.byteSize) + " bits parity " +
                             std::to_string(c.parity) + " stop " + std::to_string(c.stopBits);
@@ -156,8 +172,8 @@ TEST_F(SerialTest, CharactersAndLowSixteenBitsOfTheLimitsGoIntoTheDcb) {
 TEST_F(SerialTest, TimeOutsFollowTheRuleOnlyWhenOneIsSet) {
   COMMTIMEOUTS driverDefault{};
   {
-    HANDLE raw = CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE raw =
+        CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(raw, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(GetCommTimeouts(raw, &driverDefault));
     CloseHandle(raw);
@@ -168,10 +184,10 @@ TEST_F(SerialTest, TimeOutsFollowTheRuleOnlyWhenOneIsSet) {
     COMMTIMEOUTS expected;
   };
   const std::vector<Case> cases{
-      {br_115200, 100, 0, {100, 1, 100, 0, 0}},     {br_000050, 0, 1000, {0, 0, 0, 200, 1000}},
-      {br_000300, 20, 30, {20, 33, 20, 33, 30}},    {br_002400, 5, 0, {5, 4, 5, 0, 0}},
-      {br_004800, 0, 7, {0, 0, 0, 2, 7}},           {br_009600, 1, 1, {1, 1, 1, 1, 1}},
-      {br_921600, 50, 60, {50, 1, 50, 1, 60}},      {br_115200, 0, 0, driverDefault},
+      {br_115200, 100, 0, {100, 1, 100, 0, 0}},  {br_000050, 0, 1000, {0, 0, 0, 200, 1000}},
+      {br_000300, 20, 30, {20, 33, 20, 33, 30}}, {br_002400, 5, 0, {5, 4, 5, 0, 0}},
+      {br_004800, 0, 7, {0, 0, 0, 2, 7}},        {br_009600, 1, 1, {1, 1, 1, 1, 1}},
+      {br_921600, 50, 60, {50, 1, 50, 1, 60}},   {br_115200, 0, 0, driverDefault},
   };
   for (const Case& c : cases) {
     TSerial s(nullptr);
@@ -194,7 +210,11 @@ TEST_F(SerialTest, OpeningSetsTheEventMaskOfTheAssignedHandlers) {
   const std::vector<std::pair<std::function<void(TSerial&)>, DWORD>> cases{
       {[](TSerial&) {}, 0},
       {[](TSerial& s) { s.SetOnRxChar([](TObject*) {}); }, EV_RXCHAR},
-      {[](TSerial& s) { s.SetOnBreak([](TObject*) {}); s.SetOnTxEmpty([](TObject*) {}); }, EV_BREAK | EV_TXEMPTY},
+      {[](TSerial& s) {
+         s.SetOnBreak([](TObject*) {});
+         s.SetOnTxEmpty([](TObject*) {});
+       },
+       EV_BREAK | EV_TXEMPTY},
   };
   for (const auto& [assign, mask] : cases) {
     TSerial s(nullptr);

@@ -16,8 +16,7 @@ TEST_F(SerialTest, DefaultsAreStoredWithoutWriteRules) {
   EXPECT_EQ(s.StopBits(), sb_1);
   EXPECT_EQ(s.BufSizeTrm(), 2048);
   EXPECT_EQ(s.BufSizeRec(), 2048);
-  EXPECT_FALSE(s.HandshakeRtsCts() || s.HandshakeDtrDsr() || s.HandshakeXOnXOff() || s.RTSActive() ||
-               s.DTRActive());
+  EXPECT_FALSE(s.HandshakeRtsCts() || s.HandshakeDtrDsr() || s.HandshakeXOnXOff() || s.RTSActive() || s.DTRActive());
   EXPECT_EQ(s.XOnChar(), 17);
   EXPECT_EQ(s.XOffChar(), 19);
   EXPECT_EQ(s.XOffLimit(), 1600);
@@ -25,8 +24,7 @@ TEST_F(SerialTest, DefaultsAreStoredWithoutWriteRules) {
   EXPECT_EQ(s.ErrorChar(), '?');
   EXPECT_EQ(s.EofChar(), 26);
   EXPECT_EQ(s.EventChar(), 13);
-  EXPECT_FALSE(s.ParityCheck() || s.ContinueOnXOff() || s.UseErrorChar() || s.EliminateNullChar() ||
-               s.AbortOnError());
+  EXPECT_FALSE(s.ParityCheck() || s.ContinueOnXOff() || s.UseErrorChar() || s.EliminateNullChar() || s.AbortOnError());
   EXPECT_EQ(s.RecTimeOut(), 0);
   EXPECT_EQ(s.TrmTimeOut(), 0);
   EXPECT_FALSE(s.SyncEventHandling());
@@ -36,9 +34,9 @@ TEST_F(SerialTest, DefaultsAreStoredWithoutWriteRules) {
 }
 
 TEST(BaudRatesTable, HoldsTheTwentyRatesInOrdinalOrder) {
-  EXPECT_EQ(BaudRates, (std::array<DWORD, 20>{50, 110, 150, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
-                                              38400, 56000, 57600, 115200, 128000, 230400, 256000, 460800,
-                                              921600}));
+  EXPECT_EQ(BaudRates,
+            (std::array<DWORD, 20>{50,    110,   150,   300,   600,    1200,   2400,   4800,   9600,   14400,
+                                   19200, 38400, 56000, 57600, 115200, 128000, 230400, 256000, 460800, 921600}));
   EXPECT_EQ(BaudRates[br_115200], 115200u);
   EXPECT_EQ(BaudRates[br_000110], 110u);
 }
@@ -60,9 +58,18 @@ TEST(LimitRules, KeepXOnBelowXOffWithinTheReceiveQueue) {
       {"XOffLimit 100", [](TSerial& s) { s.SetXOffLimit(100); }, 2048, 401, 400},
       {"XOffLimit 9999", [](TSerial& s) { s.SetXOffLimit(9999); }, 2048, 2048, 400},
       {"XOffLimit 1800", [](TSerial& s) { s.SetXOffLimit(1800); }, 2048, 1800, 400},
-      {"XOnLimit 0 then XOffLimit 0", [](TSerial& s) { s.SetXOnLimit(0); s.SetXOffLimit(0); }, 2048, 1, 0},
-      {"BufSizeRec 16 then XOffLimit 100", [](TSerial& s) { s.SetBufSizeRec(16); s.SetXOffLimit(100); }, 16,
-       16, 15},
+      {"XOnLimit 0 then XOffLimit 0",
+       [](TSerial& s) {
+         s.SetXOnLimit(0);
+         s.SetXOffLimit(0);
+       },
+       2048, 1, 0},
+      {"BufSizeRec 16 then XOffLimit 100",
+       [](TSerial& s) {
+         s.SetBufSizeRec(16);
+         s.SetXOffLimit(100);
+       },
+       16, 16, 15},
   };
   for (const LimitCase& c : cases) {
     TSerial s(nullptr);
@@ -98,7 +105,8 @@ TEST(WriteRules, RaiseSizesAndTimeOutsToTheirMinimum) {
 }
 
 TEST(WriteRules, ParityBitSetsParityCheck) {
-  const std::vector<std::pair<TParityBit, bool>> cases{{even, true}, {odd, true}, {mark, true}, {space, true}, {none, false}};
+  const std::vector<std::pair<TParityBit, bool>> cases{
+      {even, true}, {odd, true}, {mark, true}, {space, true}, {none, false}};
   TSerial s(nullptr);
   for (const auto& [parity, check] : cases) {
     s.SetParityBit(parity);
@@ -113,8 +121,8 @@ TEST(WriteRules, COMPortTakesOnlyPresentPortsAndIgnoresOutOfRange) {
     int before, written, after;
   };
   // COM2, COM5 and COM6 are absent; COM3 and COM4 always count as present.
-  const std::vector<Case> cases{{1, 7, 1}, {1, -1, 1}, {1, 0, 0}, {3, 1, 1}, {1, 2, 0}, {1, 3, 3},
-                                {1, 4, 4}, {3, 5, 0}, {3, 6, 0}};
+  const std::vector<Case> cases{{1, 7, 1}, {1, -1, 1}, {1, 0, 0}, {3, 1, 1}, {1, 2, 0},
+                                {1, 3, 3}, {1, 4, 4},  {3, 5, 0}, {3, 6, 0}};
   for (const Case& c : cases) {
     TSerial s(nullptr);
     s.SetCOMPort(c.before);
@@ -126,8 +134,8 @@ TEST(WriteRules, COMPortTakesOnlyPresentPortsAndIgnoresOutOfRange) {
 
 TEST(EventMask, HasOneBitPerAssignedHandler) {
   const std::vector<std::pair<void (TSerial::*)(TNotifyEvent), DWORD>> handlers{
-      {&TSerial::SetOnBreak, EV_BREAK}, {&TSerial::SetOnCts, EV_CTS},         {&TSerial::SetOnDsr, EV_DSR},
-      {&TSerial::SetOnError, EV_ERR},   {&TSerial::SetOnRing, EV_RING},       {&TSerial::SetOnDcd, EV_RLSD},
+      {&TSerial::SetOnBreak, EV_BREAK},   {&TSerial::SetOnCts, EV_CTS},          {&TSerial::SetOnDsr, EV_DSR},
+      {&TSerial::SetOnError, EV_ERR},     {&TSerial::SetOnRing, EV_RING},        {&TSerial::SetOnDcd, EV_RLSD},
       {&TSerial::SetOnRxChar, EV_RXCHAR}, {&TSerial::SetOnEventChar, EV_RXFLAG}, {&TSerial::SetOnTxEmpty, EV_TXEMPTY}};
   TSerial all(nullptr);
   for (const auto& [set, bit] : handlers) {

@@ -17,7 +17,9 @@ class TransferTest : public SerialTest, public ::testing::WithParamInterface<boo
   bool NT() const { return GetParam(); }
   void SetUp() override { ASSERT_TRUE(Serial.Open()); }
   // Waits until `count` bytes sent by the board are in the input queue.
-  bool Waiting(int count) { return Eventually([&] { return Serial.InQueCount() == count; }); }
+  bool Waiting(int count) {
+    return Eventually([&] { return Serial.InQueCount() == count; });
+  }
   TTestSerial Serial{NT()};
 };
 

@@ -13,9 +13,9 @@ namespace {
 auto Properties(const TSerial& s) {
   return std::tuple(s.COMPort(), s.Baudrate(), s.DataBits(), s.ParityBit(), s.ParityCheck(), s.StopBits(),
                     s.BufSizeRec(), s.BufSizeTrm(), s.HandshakeRtsCts(), s.HandshakeDtrDsr(), s.HandshakeXOnXOff(),
-                    s.RTSActive(), s.DTRActive(), s.XOnChar(), s.XOffChar(), s.XOffLimit(), s.XOnLimit(),
-                    s.ErrorChar(), s.EofChar(), s.EventChar(), s.ContinueOnXOff(), s.UseErrorChar(),
-                    s.EliminateNullChar(), s.AbortOnError(), s.RecTimeOut(), s.TrmTimeOut(), s.Active());
+                    s.RTSActive(), s.DTRActive(), s.XOnChar(), s.XOffChar(), s.XOffLimit(), s.XOnLimit(), s.ErrorChar(),
+                    s.EofChar(), s.EventChar(), s.ContinueOnXOff(), s.UseErrorChar(), s.EliminateNullChar(),
+                    s.AbortOnError(), s.RecTimeOut(), s.TrmTimeOut(), s.Active());
 }
 
 bool Execute(TSerExtDlg& dlg, UserActions user) {

@@ -10,8 +10,8 @@ struct FlagCase {
   DWORD flags;
   std::uint8_t pos;
   std::uint8_t value;
-  int read;        // GetDCBFlag before the write
-  DWORD written;   // the flags word after SetDCBFlag
+  int read;       // GetDCBFlag before the write
+  DWORD written;  // the flags word after SetDCBFlag
 };
 
 const FlagCase kFlagCases[] = {

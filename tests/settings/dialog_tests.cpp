@@ -88,7 +88,10 @@ TEST_F(DescriptionTest, EveryControlWhereTheDescriptionPutsIt) {
       {f.CheckBoxRTSCTS, f.GroupBox2, "RTS/CTS-Handshake", 8, 16, 129, 17, 0},
       {f.CheckBoxDTRDSR, f.GroupBox2, "D&TR/DSR-Handshake", 8, 40, 137, 17, 1},
       {f.CheckBoxSoft, f.GroupBox2, "&XOn/XOff-Protokoll", 8, 64, 137, 17, 2},
-      {f.GroupBox3, &f, " \xDC" "bertragungspuffer ", 96, 136, 153, 113, 3},
+      {f.GroupBox3, &f,
+       " \xDC"
+       "bertragungspuffer ",
+       96, 136, 153, 113, 3},
       {f.EditBufR, f.GroupBox3, "", 8, 32, 57, 21, 0},
       {f.SpinButton1, f.GroupBox3, "", 65, 32, 20, 21, 1},
       {f.EditBufT, f.GroupBox3, "", 8, 80, 57, 21, 2},
@@ -167,14 +170,10 @@ TEST_F(ShowSetupTest, PortShownAndReturned) {
     int portOut;
   };
   const Case cases[] = {
-      {{1}, 0, nullptr, Leave::Abort, "COM1", 1},
-      {{2}, 0, nullptr, Leave::Abort, "COM2", 1},
-      {{2}, 0, nullptr, Leave::Ok, "COM2", 2},
-      {{2}, 7, nullptr, Leave::CloseBox, "COM2", 1},
-      {{2}, -1, nullptr, Leave::Ok, "COM2", 2},
-      {{2}, 6, nullptr, Leave::Ok, "COM2", 2},
-      {{2, 5}, 5, nullptr, Leave::Ok, "COM5", 5},
-      {{1, 2}, 1, "COM4", Leave::Ok, "COM1", 4},
+      {{1}, 0, nullptr, Leave::Abort, "COM1", 1}, {{2}, 0, nullptr, Leave::Abort, "COM2", 1},
+      {{2}, 0, nullptr, Leave::Ok, "COM2", 2},    {{2}, 7, nullptr, Leave::CloseBox, "COM2", 1},
+      {{2}, -1, nullptr, Leave::Ok, "COM2", 2},   {{2}, 6, nullptr, Leave::Ok, "COM2", 2},
+      {{2, 5}, 5, nullptr, Leave::Ok, "COM5", 5}, {{1, 2}, 1, "COM4", Leave::Ok, "COM1", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "port " << c.portIn << " shown " << c.shown);
@@ -200,7 +199,7 @@ TEST_F(ShowSetupTest, BaudRateShownAndReturned) {
     DWORD out;
   };
   const Case cases[] = {
-      {12345, "9600", nullptr, 9600},  {14400, "14400", nullptr, 14400},   {50, "50", nullptr, 50},
+      {12345, "9600", nullptr, 9600},      {14400, "14400", nullptr, 14400}, {50, "50", nullptr, 50},
       {921600, "921600", nullptr, 921600}, {9600, "9600", "256000", 256000}, {0, "9600", "110", 110},
   };
   MappedPorts ports{1};
@@ -265,12 +264,12 @@ TEST_F(ShowSetupTest, BoxesFollowEitherFlagOfTheirPairAndOkRewritesBoth) {
     DWORD out;  // OK with the boxes left as shown, parity "none"
   };
   const Case cases[] = {
-      {0x1000, true, false, false, 0x2005},  // fRtsControl 1, fOutxCtsFlow 0
-      {0x0004, true, false, false, 0x2005},  // fOutxCtsFlow alone
-      {0x0010, false, true, false, 0x0029},  // fDtrControl 1
-      {0x0008, false, true, false, 0x0029},  // fOutxDsrFlow alone
-      {0x0100, false, false, true, 0x0301},  // fOutX alone
-      {0x0200, false, false, true, 0x0301},  // fInX alone
+      {0x1000, true, false, false, 0x2005},   // fRtsControl 1, fOutxCtsFlow 0
+      {0x0004, true, false, false, 0x2005},   // fOutxCtsFlow alone
+      {0x0010, false, true, false, 0x0029},   // fDtrControl 1
+      {0x0008, false, true, false, 0x0029},   // fOutxDsrFlow alone
+      {0x0100, false, false, true, 0x0301},   // fOutX alone
+      {0x0200, false, false, true, 0x0301},   // fInX alone
       {0x4CC2, false, false, false, 0x0001},  // only bits the dialog does not show
       {0x0000, false, false, false, 0x0001},
   };
@@ -360,9 +359,9 @@ TEST_F(ShowSetupTest, SpinButtonsHalveToOneAndDoubleToOneMebibyte) {
     int reached;
   };
   const Case cases[] = {
-      {2048, Qt::DownArrow, 1, 1024},     {2048, Qt::DownArrow, 11, 1},     {2048, Qt::DownArrow, 14, 1},
-      {3, Qt::DownArrow, 1, 1},           {1, Qt::DownArrow, 1, 1},         {524288, Qt::UpArrow, 1, 1048576},
-      {524289, Qt::UpArrow, 1, 524289},   {1048576, Qt::UpArrow, 1, 1048576}, {2048, Qt::UpArrow, 9, 1048576},
+      {2048, Qt::DownArrow, 1, 1024},   {2048, Qt::DownArrow, 11, 1},       {2048, Qt::DownArrow, 14, 1},
+      {3, Qt::DownArrow, 1, 1},         {1, Qt::DownArrow, 1, 1},           {524288, Qt::UpArrow, 1, 1048576},
+      {524289, Qt::UpArrow, 1, 524289}, {1048576, Qt::UpArrow, 1, 1048576}, {2048, Qt::UpArrow, 9, 1048576},
       {2048, Qt::UpArrow, 12, 1048576},
   };
   MappedPorts ports{1};

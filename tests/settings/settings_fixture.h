@@ -17,9 +17,9 @@ struct Shown {
 };
 
 inline Shown Read(TFormCOMSetup& d) {
-  return {d.ComboBoxPort->Text(),   d.ComboBoxBaudrate->Text(), d.ComboBoxDatabit->Text(),
-          d.ComboBoxParity->Text(), d.ComboBoxStop->Text(),     d.CheckBoxRTSCTS->Checked(),
-          d.CheckBoxDTRDSR->Checked(), d.CheckBoxSoft->Checked(), d.EditBufR->Text(), d.EditBufT->Text()};
+  return {d.ComboBoxPort->Text(), d.ComboBoxBaudrate->Text(),  d.ComboBoxDatabit->Text(),   d.ComboBoxParity->Text(),
+          d.ComboBoxStop->Text(), d.CheckBoxRTSCTS->Checked(), d.CheckBoxDTRDSR->Checked(), d.CheckBoxSoft->Checked(),
+          d.EditBufR->Text(),     d.EditBufT->Text()};
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Shown& s) {

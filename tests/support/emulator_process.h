@@ -11,13 +11,12 @@
 using namespace std::chrono_literals;
 
 struct ProgramResult {
-  int exitCode = -1;  // -1: killed at the deadline or by a signal
+  int exitCode = -1;   // -1: killed at the deadline or by a signal
   std::string output;  // stdout and stderr, interleaved
 };
 
 // Runs argv[0] (a path) to its end, or kills it at the deadline.
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds deadline = 120s);
+ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds deadline = 120s);
 
 class EmulatorProcess {
  public:

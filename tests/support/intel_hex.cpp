@@ -36,9 +36,9 @@ std::string IntelHex(const HexImage& image) {
         hex += HexRecord(4, 0, {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment)});
       }
       const std::size_t count = std::min<std::size_t>({16, bytes.size() - at, 0x10000 - (address & 0xFFFF)});
-      hex += HexRecord(0, static_cast<std::uint16_t>(address),
-                       {bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(at + count)});
+      hex += HexRecord(
+          0, static_cast<std::uint16_t>(address),
+          {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count)});
       at += count;
     }
   }

@@ -30,8 +30,10 @@ std::string ReadUpTo(int fd, std::size_t count, std::chrono::milliseconds deadli
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
     const ssize_t n = read(fd, buf, std::min(sizeof buf, count - got.size()));
-    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (n > 0)
+      got.append(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno != EAGAIN && errno != EINTR)
+      break;
   }
   return got;
 }

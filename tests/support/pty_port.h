@@ -20,8 +20,7 @@ class PtyPort {
   // Writes all bytes to the master (the board sends them).
   void Send(const std::string& bytes) const;
   // Reads from the master until `count` bytes came or the deadline passed.
-  std::string Receive(std::size_t count,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  std::string Receive(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // Reads whatever arrives until `quiet` passes without a byte.
   std::string Drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(200)) const;
   // Closes the master and the kept slave: the device vanishes for its users.

@@ -12,9 +12,7 @@
 // NT family: the waiting variants are bound; otherwise the non-waiting ones.
 class TTestSerial : public TSerial {
  public:
-  explicit TTestSerial(bool ntFamily = true, TComponent* AOwner = nullptr) : TSerial(AOwner) {
-    SetNTFamily(ntFamily);
-  }
+  explicit TTestSerial(bool ntFamily = true, TComponent* AOwner = nullptr) : TSerial(AOwner) { SetNTFamily(ntFamily); }
   using TSerial::RunningEventThreads;
 };
 

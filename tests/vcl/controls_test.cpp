@@ -111,7 +111,9 @@ TEST_F(ShownForm, AnchorsAndStatusBarFollowTheClientArea) {
   auto* status = new TStatusBar(&form);
   status->SetParent(&form);
   status->SetSimplePanel(true);
-  status->SetSimpleText("Schnittstelle ge\xF6" "ffnet");
+  status->SetSimpleText(
+      "Schnittstelle ge\xF6"
+      "ffnet");
   ShowActive();
   form.SetClientWidth(400);
   form.SetClientHeight(260);

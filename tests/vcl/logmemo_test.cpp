@@ -56,10 +56,14 @@ TEST_F(LogMemoTest, LineCountCountsDisplayLinesLessAnEmptyLastOne) {
     AnsiString text;
     int lines;
     AnsiString read;  // Text() afterwards
-  } cases[] = {{"", 0, ""},           {"a", 1, "a"},
-               {"a\r\n", 1, "a\r\n"}, {"a\r\nb", 2, "a\r\nb"},
-               {"a\r\n\r\n", 2, "a\r\n\r\n"}, {"1\r2\n3\r\n", 3, "1\r\n2\r\n3\r\n"},
-               {"x\n\ry", 3, "x\r\n\r\ny"},  {AnsiString("ab\0cd", 5), 1, "ab"}};
+  } cases[] = {{"", 0, ""},
+               {"a", 1, "a"},
+               {"a\r\n", 1, "a\r\n"},
+               {"a\r\nb", 2, "a\r\nb"},
+               {"a\r\n\r\n", 2, "a\r\n\r\n"},
+               {"1\r2\n3\r\n", 3, "1\r\n2\r\n3\r\n"},
+               {"x\n\ry", 3, "x\r\n\r\ny"},
+               {AnsiString("ab\0cd", 5), 1, "ab"}};
   for (const auto& c : cases) {
     memo->SetText(c.text);
     EXPECT_EQ(memo->LineCount(), c.lines) << c.text;
@@ -129,8 +133,9 @@ TEST_F(LogMemoTest, MouseAndKeyboardSelectAndCtrlCCopiesAsCodePageCharacters) {
   EXPECT_EQ(Copied(), QString::fromUtf8("€ first\nsecond ä"));
   // Dragging from the start to below the text selects it all.
   QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 6));
-  QMouseEvent move(QEvent::MouseMove, QPointF(r.right() - 2, r.bottom() - 2), Viewport()->mapToGlobal(QPointF(r.right() - 2, r.bottom() - 2)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(r.right() - 2, r.bottom() - 2),
+                   Viewport()->mapToGlobal(QPointF(r.right() - 2, r.bottom() - 2)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(Viewport(), &move);
   QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.right() - 2, r.bottom() - 2));
   EXPECT_EQ(Copied(), QString::fromUtf8("€ first\nsecond ä\nthird"));

@@ -64,8 +64,9 @@ TEST(BuildCommDcb, ModeStrings) {
 }
 
 TEST(BuildCommDcb, BadStringsFailAndLeaveTheDcb) {
-  const char* const cases[] = {"baud=fast", "parity=x", "data=4", "data=9", "stop=3", "speed=9600",
-                               "baud=9600 dtr=maybe", "baud", "9600,n,8,1,z", "9600,n,8,1,x,extra", "xon=yes"};
+  const char* const cases[] = {
+      "baud=fast",    "parity=x",           "data=4", "data=9", "stop=3", "speed=9600", "baud=9600 dtr=maybe", "baud",
+      "9600,n,8,1,z", "9600,n,8,1,x,extra", "xon=yes"};
   for (const char* mode : cases) {
     DCB dcb = Start();
     SetLastError(0);

@@ -23,10 +23,10 @@ TEST(DcbTermios, EveryRateOfTheProgramsTable) {
   const struct {
     DWORD rate;
     speed_t speed;  // 0: only through BOTHER
-  } cases[] = {{50, B50},         {110, B110},       {150, B150},       {300, B300},       {600, B600},
-               {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},     {14400, 0},
-               {19200, B19200},   {38400, B38400},   {56000, 0},        {57600, B57600},   {115200, B115200},
-               {128000, 0},       {230400, B230400}, {256000, 0},       {460800, B460800}, {921600, B921600}};
+  } cases[] = {{50, B50},       {110, B110},       {150, B150},   {300, B300},       {600, B600},
+               {1200, B1200},   {2400, B2400},     {4800, B4800}, {9600, B9600},     {14400, 0},
+               {19200, B19200}, {38400, B38400},   {56000, 0},    {57600, B57600},   {115200, B115200},
+               {128000, 0},     {230400, B230400}, {256000, 0},   {460800, B460800}, {921600, B921600}};
   for (const auto& c : cases) {
     const auto s = TermiosFromDcb(Dcb(c.rate));
     ASSERT_TRUE(s) << c.rate;
@@ -61,14 +61,14 @@ TEST(DcbTermios, FrameFormats) {
 
 TEST(DcbTermios, ImpossibleFormatsAreRefused) {
   const DCB cases[] = {
-      Dcb(9600, 4),                              // 4 data bits
-      Dcb(9600, 9),                              //
-      Dcb(9600, 8, 5),                           // no such parity
-      Dcb(9600, 8, NOPARITY, ONE5STOPBITS),      // 1.5 stop bits need 5 data bits
-      Dcb(9600, 7, NOPARITY, ONE5STOPBITS),      //
-      Dcb(9600, 5, NOPARITY, TWOSTOPBITS),       // Win32 refuses 5 data bits with 2 stop bits
-      Dcb(9600, 8, NOPARITY, 3),                 //
-      Dcb(0),                                    // no rate
+      Dcb(9600, 4),                          // 4 data bits
+      Dcb(9600, 9),                          //
+      Dcb(9600, 8, 5),                       // no such parity
+      Dcb(9600, 8, NOPARITY, ONE5STOPBITS),  // 1.5 stop bits need 5 data bits
+      Dcb(9600, 7, NOPARITY, ONE5STOPBITS),  //
+      Dcb(9600, 5, NOPARITY, TWOSTOPBITS),   // Win32 refuses 5 data bits with 2 stop bits
+      Dcb(9600, 8, NOPARITY, 3),             //
+      Dcb(0),                                // no rate
   };
   for (const DCB& dcb : cases)
     EXPECT_FALSE(TermiosFromDcb(dcb)) << int(dcb.ByteSize) << " " << int(dcb.Parity) << " " << int(dcb.StopBits);

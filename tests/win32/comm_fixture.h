@@ -17,7 +17,6 @@ inline HANDLE OpenCom1(DWORD flags = FILE_FLAG_OVERLAPPED) {
   return CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-
 inline DWORD InQueue(HANDLE port) {
   COMSTAT stat{};
   DWORD errors = 0;

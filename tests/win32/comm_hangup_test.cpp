@@ -88,9 +88,8 @@ TEST(CommHangup, TransfersIssuedRightAfterAHangupEnd) {
       DWORD done = 0;
       BOOL ok = c.read ? ReadFile(port, buf, sizeof buf, &done, &ovl) : WriteFile(port, buf, sizeof buf, &done, &ovl);
       if (!ok && GetLastError() == ERROR_IO_PENDING) {
-        const bool ended = WaitUntil([&] {
-          return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
-        });
+        const bool ended = WaitUntil(
+            [&] { return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE; });
         ASSERT_TRUE(ended) << c.what << ", round " << round << ": still pending";
         ok = GetOverlappedResult(port, &ovl, &done, TRUE);
       }

@@ -1,7 +1,7 @@
 // What an ordinary user meets (the suite runs as root, which the exclusive
 // mark of a tty does not stop): children drop to user nobody.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -50,9 +50,8 @@ class CommXoff : public ::testing::Test {
     OVERLAPPED ovl{};
     result = WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ovl);
     if (result || GetLastError() != ERROR_IO_PENDING) return done;
-    const bool ended = WaitUntil([&] {
-      return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
-    });
+    const bool ended = WaitUntil(
+        [&] { return GetOverlappedResult(port, &ovl, &done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE; });
     if (!ended) {
       ADD_FAILURE() << "the write never ended";
       CloseHandle(std::exchange(port, INVALID_HANDLE_VALUE));
@@ -108,8 +107,8 @@ TEST_F(CommXoff, OnAFreshPortAWriteToASlowButMovingReaderArrivesWhole) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (got.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      got += com.pty.Receive(std::min<std::size_t>(16 * 1024, bytes.size() - got.size()),
-                             std::chrono::milliseconds(100));
+      got +=
+          com.pty.Receive(std::min<std::size_t>(16 * 1024, bytes.size() - got.size()), std::chrono::milliseconds(100));
     }
   });
   BOOL result = FALSE;

@@ -84,15 +84,16 @@ std::vector<std::string> ReaddirOrder(const std::string& folder) {
 }
 
 TEST_F(Files, FindListsMatchesInFileSystemOrderWithAttributes) {
-  for (const char* name : {"b.hex", "a.HEX", "notes.txt", "noext", "zz.hex.bak"}) MakeFile(std::string("drive_c/proj/default/") + name);
+  for (const char* name : {"b.hex", "a.HEX", "notes.txt", "noext", "zz.hex.bak"})
+    MakeFile(std::string("drive_c/proj/default/") + name);
   MakeFolder("drive_c/proj/default/c.hex");
   EnterFolder("drive_c/Work");
   const auto expected = [&](auto keep) {
     std::vector<Entry> entries;
     for (const std::string& name : ReaddirOrder(Host("drive_c/proj/default")))
       if (keep(name))
-        entries.push_back({name, name == "c.hex" || name == "." || name == ".." ? FILE_ATTRIBUTE_DIRECTORY
-                                                                               : FILE_ATTRIBUTE_ARCHIVE});
+        entries.push_back(
+            {name, name == "c.hex" || name == "." || name == ".." ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE});
     return entries;
   };
   const auto isHex = [](const std::string& n) { return n == "b.hex" || n == "a.HEX" || n == "c.hex"; };

@@ -89,7 +89,11 @@ const NameCase HostileNames[] = {
     {"TrailingSpace", "main.hex ", R"(MAIN~[0-9A-V]{3}\.HEX)"},
     {"OutsideTheCodePage", "\xce\xa9mega.hex", R"(MEGA~[0-9A-V]{3}\.HEX)"},
     {"NotUtf8", "\xff\xfe.hex", R"(~[0-9A-V]{3}\.HEX)"},
-    {"ValidForContrast", "Gr\xc3\xbc\xc3\x9f" "e v2.hex", "Gr\xfc\xdf" "e v2\\.hex"},
+    {"ValidForContrast",
+     "Gr\xc3\xbc\xc3\x9f"
+     "e v2.hex",
+     "Gr\xfc\xdf"
+     "e v2\\.hex"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileName, ::testing::ValuesIn(HostileNames),

@@ -21,11 +21,16 @@ TEST(FullPath, MakesPathsFullAsWindowsDoes) {
     const char* path;
     const char* expected;
   } cases[] = {
-      {"a\\..\\b", "C:\\x\\b"},         {"\\", "C:\\"},
-      {"\\foo", "C:\\foo"},             {"..\\..\\..", "C:\\"},
-      {"..\\..\\p\\.\\m.hex", "C:\\p\\m.hex"}, {"c:/a//b/./", "C:\\a\\b"},
-      {"D:y", "D:\\w\\y"},              {"C:y", "C:\\x\\y"},
-      {"d:\\", "D:\\"},                 {"\\\\server\\share", "\\\\server\\share"},
+      {"a\\..\\b", "C:\\x\\b"},
+      {"\\", "C:\\"},
+      {"\\foo", "C:\\foo"},
+      {"..\\..\\..", "C:\\"},
+      {"..\\..\\p\\.\\m.hex", "C:\\p\\m.hex"},
+      {"c:/a//b/./", "C:\\a\\b"},
+      {"D:y", "D:\\w\\y"},
+      {"C:y", "C:\\x\\y"},
+      {"d:\\", "D:\\"},
+      {"\\\\server\\share", "\\\\server\\share"},
   };
   for (const auto& c : cases) EXPECT_EQ(FullPath(c.path, "C:\\x", driveFolders), c.expected) << c.path;
   EXPECT_EQ(FullPath("D:y", "C:\\x"), "D:\\y");  // no drive folders known: that drive's root

@@ -32,7 +32,8 @@ Bytes Utf16Data(std::u16string text) {
   return data;
 }
 
-const std::string HiveHead = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21\n\n#arch=win64\n";
+const std::string HiveHead =
+    "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21\n\n#arch=win64\n";
 
 TEST(UserReg, ParsesEveryValueTypeAndEscape) {
   const struct {
@@ -55,12 +56,15 @@ TEST(UserReg, ParsesEveryValueTypeAndEscape) {
       {R"("K"="\101\0612\377")", "k", REG_SZ, Utf16Data(u"A12\u00ff")},
       {R"("L"="\x41\x20ac\xd83d\xde00\x00410")", "l", REG_SZ, Utf16Data(u"A\u20ac\U0001F600A0")},
       {R"("M"="\q\[")", "m", REG_SZ, Utf16Data(u"q[")},
-      {"\"N\"=\"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac\"", "n", REG_SZ, Utf16Data(u"Grüße €")},
+      {"\"N\"=\"Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac\"",
+       "n", REG_SZ, Utf16Data(u"Grüße €")},
       {R"("Na\"Me"="v")", "na\"me", REG_SZ, Utf16Data(u"v")},
       {"\"\\x00dc\"=\"v\"", "\xc3\xbc", REG_SZ, Utf16Data(u"v")},  // names fold: Ü is found as ü
   };
   for (const auto& c : cases) {
-    const userreg::Hive hive = userreg::Parse(HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n");
+    const userreg::Hive hive =
+        userreg::Parse(HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n");
     const auto& values = hive.at("software\\test").values;
     ASSERT_TRUE(values.contains(c.name)) << c.line;
     EXPECT_EQ(values.at(c.name).type, c.type) << c.line;
@@ -86,15 +90,17 @@ const char* const RecentProjects = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRSt
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefix.WriteFile("user.reg", HiveHead +
-                                     "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1797330030\n"
-                                     "#time=1dd8c7de997343e\n"
-                                     "\"File1\"=\"C:\\\\work\\\\blink\\\\blink.aps\"\n"
-                                     "\"Count\"=dword:00000004\n"
-                                     "\"Exp\"=str(2):\"%USERPROFILE%\\\\bin\"\n"
-                                     "\"Multi\"=str(7):\"a\\0b\\0\"\n"
-                                     "\"Text\"=\"Gr\xc3\xbc\xc3\x9f" "e \\x20ac \\x4e2d\"\n"
-                                     "\"Empty\"=hex:\n");
+    Prefix.WriteFile("user.reg",
+                     HiveHead +
+                         "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1797330030\n"
+                         "#time=1dd8c7de997343e\n"
+                         "\"File1\"=\"C:\\\\work\\\\blink\\\\blink.aps\"\n"
+                         "\"Count\"=dword:00000004\n"
+                         "\"Exp\"=str(2):\"%USERPROFILE%\\\\bin\"\n"
+                         "\"Multi\"=str(7):\"a\\0b\\0\"\n"
+                         "\"Text\"=\"Gr\xc3\xbc\xc3\x9f"
+                         "e \\x20ac \\x4e2d\"\n"
+                         "\"Empty\"=hex:\n");
   }
   TempPrefix Prefix;
 };
@@ -103,8 +109,7 @@ std::string QueryString(HKEY key, const char* name, DWORD* type = nullptr) {
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExA(key, name, nullptr, type, nullptr, &size), ERROR_SUCCESS);
   std::string data(size, '?');
-  EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()), &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()), &size), ERROR_SUCCESS);
   return data;
 }
 
@@ -124,7 +129,9 @@ TEST_F(Registry, QueryKeepsTheWin32Contract) {
   EXPECT_EQ(type, REG_EXPAND_SZ);  // returned unexpanded
   EXPECT_EQ(QueryString(key, "Multi", &type), std::string("a\0b\0\0", 5));
   EXPECT_EQ(type, REG_MULTI_SZ);
-  EXPECT_EQ(QueryString(key, "Text"), std::string("Gr\xfc\xdf" "e \x80 ?\0", 10));  // code page; unmappable '?'
+  EXPECT_EQ(QueryString(key, "Text"), std::string("Gr\xfc\xdf"
+                                                  "e \x80 ?\0",
+                                                  10));  // code page; unmappable '?'
 
   DWORD count = 0;
   size = sizeof count;
@@ -171,7 +178,8 @@ struct UserRegFile {
 void PrintTo(const UserRegFile& f, std::ostream* os) { *os << f.label; }
 
 const std::string ValidHive =
-    HiveHead + "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1\n\"File1\"=\"C:\\\\a.aps\"\n";
+    HiveHead +
+    "\n[Software\\\\Atmel\\\\AVRTools\\\\AvrStudio4\\\\AVRStudio\\\\RecentProjects] 1\n\"File1\"=\"C:\\\\a.aps\"\n";
 
 long ResidentBytes(pid_t pid) {
   std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
@@ -234,6 +242,8 @@ const UserRegFile UserRegFiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UserRegKinds, ::testing::ValuesIn(UserRegFiles),
-                         [](const ::testing::TestParamInfo<UserRegFile>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<UserRegFile>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace

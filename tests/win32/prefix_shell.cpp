@@ -52,7 +52,8 @@ TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
   const struct {
     const char* file;
     std::intptr_t result;
-  } cases[] = {{"C:\\tools", ERROR_FILE_NOT_FOUND}, {"C:\\nothere\\tools", ERROR_PATH_NOT_FOUND},
+  } cases[] = {{"C:\\tools", ERROR_FILE_NOT_FOUND},
+               {"C:\\nothere\\tools", ERROR_PATH_NOT_FOUND},
                {"Q:\\tools", ERROR_PATH_NOT_FOUND}};
   for (const auto& c : cases) {
     EXPECT_EQ(Result(ShellExecuteA(nullptr, "open", c.file, nullptr, nullptr, SW_SHOWNORMAL)), c.result) << c.file;

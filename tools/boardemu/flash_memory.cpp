@@ -9,9 +9,7 @@ FlashMemory::FlashMemory() : FBytes(kSize, 0xFF) {}
 
 void FlashMemory::Erase() { std::fill(FBytes.begin(), FBytes.end(), 0xFF); }
 
-bool FlashMemory::Fits(std::size_t address, std::size_t count) {
-  return address <= kSize && count <= kSize - address;
-}
+bool FlashMemory::Fits(std::size_t address, std::size_t count) { return address <= kSize && count <= kSize - address; }
 
 bool FlashMemory::Write(std::size_t address, std::span<const std::uint8_t> bytes) {
   if (!Fits(address, bytes.size())) return false;

@@ -37,11 +37,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (name == "--refuse-erase") options.refuseErase = true;
-    else if (name == "--link" && hasValue) options.link = argv[++i];
-    else if (name == "--flash-out" && hasValue) options.flashOut = argv[++i];
-    else if (name == "--greeting" && hasValue) options.greeting = argv[++i];
-    else return std::nullopt;
+    if (name == "--refuse-erase")
+      options.refuseErase = true;
+    else if (name == "--link" && hasValue)
+      options.link = argv[++i];
+    else if (name == "--flash-out" && hasValue)
+      options.flashOut = argv[++i];
+    else if (name == "--greeting" && hasValue)
+      options.greeting = argv[++i];
+    else
+      return std::nullopt;
   }
   return options;
 }
@@ -86,9 +91,7 @@ int PollTimeout(const Board& board) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
 }
 
-[[noreturn]] void Fail(const char* what) {
-  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
+[[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
 
 // Runs the board on the pseudo-terminal until a stop signal.
 void Serve(const PseudoTerminal& pty, PortUsers& users, Board& board, int stopSignal) {
@@ -113,13 +116,17 @@ void Serve(const PseudoTerminal& pty, PortUsers& users, Board& board, int stopSi
     }
     char buffer[4096];
     const ssize_t got = read(pty.Master(), buffer, sizeof buffer);
-    if (got > 0) unsent += board.Receive({buffer, static_cast<std::size_t>(got)}, now);
-    else if (got < 0 && errno != EAGAIN && errno != EINTR) Fail("reading the port");
+    if (got > 0)
+      unsent += board.Receive({buffer, static_cast<std::size_t>(got)}, now);
+    else if (got < 0 && errno != EAGAIN && errno != EINTR)
+      Fail("reading the port");
     unsent += board.Tick(now);
     if (!unsent.empty()) {
       const ssize_t sent = write(pty.Master(), unsent.data(), unsent.size());
-      if (sent > 0) unsent.erase(0, static_cast<std::size_t>(sent));
-      else if (sent < 0 && errno != EAGAIN && errno != EINTR) Fail("writing the port");
+      if (sent > 0)
+        unsent.erase(0, static_cast<std::size_t>(sent));
+      else if (sent < 0 && errno != EAGAIN && errno != EINTR)
+        Fail("writing the port");
     }
   }
 }

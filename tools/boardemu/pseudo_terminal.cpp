@@ -10,8 +10,7 @@
 
 PseudoTerminal::PseudoTerminal() {
   char name[256];
-  if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0)
-    throw std::runtime_error("openpty failed");
+  if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
   FSlavePath = name;
   MakeRaw();
   fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);

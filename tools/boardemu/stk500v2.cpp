@@ -21,9 +21,7 @@ std::uint8_t ParameterValue(std::uint8_t parameter) {
   }
 }
 
-std::size_t BigEndian16(std::uint8_t high, std::uint8_t low) {
-  return static_cast<std::size_t>(high) << 8 | low;
-}
+std::size_t BigEndian16(std::uint8_t high, std::uint8_t low) { return static_cast<std::size_t>(high) << 8 | low; }
 
 Bytes StatusReply(std::uint8_t command, std::uint8_t status) { return {command, status}; }
 
@@ -91,8 +89,7 @@ Bytes Bootloader::Answer(std::span<const std::uint8_t> request) {
     }
     case kSetParameter:
     case kEnterProgmode:
-    case kLeaveProgmode:
-      return StatusReply(command, kOk);
+    case kLeaveProgmode: return StatusReply(command, kOk);
     case kGetParameter: return GetParameter(request);
     case kLoadAddress: return LoadAddress(request);
     case kChipErase: return ChipErase();

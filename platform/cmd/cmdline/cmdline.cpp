@@ -17,8 +17,10 @@ class Splitter {
   void StartWord() { FInWord = true; }
   void EndWord() {
     if (!FInWord) return;
-    if (FTargetNext) FCommand.output = FWord;
-    else FCommand.words.push_back(FWord);
+    if (FTargetNext)
+      FCommand.output = FWord;
+    else
+      FCommand.words.push_back(FWord);
     FTargetNext = false;
     FWord.clear();
     FInWord = false;
@@ -69,9 +71,12 @@ std::vector<Command> SplitCommands(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (quoted) {
-      if (c != '"') split.Append(c);
-      else if (i + 1 < line.size() && line[i + 1] == '"') split.Append(line[++i]);
-      else quoted = false;
+      if (c != '"')
+        split.Append(c);
+      else if (i + 1 < line.size() && line[i + 1] == '"')
+        split.Append(line[++i]);
+      else
+        quoted = false;
     } else if (c == '"') {
       quoted = true;
       split.StartWord();

@@ -45,16 +45,15 @@ std::string_view WithoutPortName(std::string_view text) {
 }
 
 std::optional<DWORD> Number(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
-    return std::nullopt;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return std::nullopt;
   return static_cast<DWORD>(std::stoul(text));
 }
 
 // The mode command takes the first two digits of the classic rates.
 std::optional<DWORD> Baud(const std::string& text) {
-  static const std::pair<const char*, DWORD> abbreviations[] = {
-      {"11", 110}, {"15", 150}, {"30", 300}, {"60", 600}, {"12", 1200},
-      {"24", 2400}, {"48", 4800}, {"96", 9600}, {"19", 19200}};
+  static const std::pair<const char*, DWORD> abbreviations[] = {{"11", 110},  {"15", 150},  {"30", 300},
+                                                                {"60", 600},  {"12", 1200}, {"24", 2400},
+                                                                {"48", 4800}, {"96", 9600}, {"19", 19200}};
   for (const auto& [abbr, rate] : abbreviations)
     if (text == abbr) return rate;
   const auto rate = Number(text);
@@ -149,8 +148,7 @@ std::optional<Settings> OldForm(std::string_view text) {
     if (!fields[i].empty()) settings.emplace_back(keys[i], fields[i]);
   const std::string handshake = fields.size() == 5 ? fields[4] : "";
   if (handshake == "x") settings.emplace_back("xon", "on");
-  if (handshake == "p")
-    settings.insert(settings.end(), {{"octs", "on"}, {"odsr", "on"}, {"dtr", "hs"}, {"rts", "hs"}});
+  if (handshake == "p") settings.insert(settings.end(), {{"octs", "on"}, {"odsr", "on"}, {"dtr", "hs"}, {"rts", "hs"}});
   if (!handshake.empty() && handshake != "x" && handshake != "p") return std::nullopt;
   return settings;
 }
@@ -186,8 +184,7 @@ BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) {
     ok = ApplySetting(result, (*settings)[i].first, (*settings)[i].second);
   if (!ok) return FailWith(ERROR_INVALID_PARAMETER);
   // As the mode command: 110 baud without a stop setting means 2 stop bits.
-  if (result.BaudRate == 110 && Names(*settings, "baud") && !Names(*settings, "stop"))
-    result.StopBits = TWOSTOPBITS;
+  if (result.BaudRate == 110 && Names(*settings, "baud") && !Names(*settings, "stop")) result.StopBits = TWOSTOPBITS;
   *dcb = result;
   return TRUE;
 }

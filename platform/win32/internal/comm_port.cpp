@@ -144,7 +144,9 @@ BOOL CommPort::SetTimeouts(const COMMTIMEOUTS& timeouts) {
   return CopyWhileOpen("SetCommTimeouts", FTimeouts, SetByProgram(timeouts));
 }
 
-BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) { return CopyWhileOpen("GetCommTimeouts", timeouts, FTimeouts.win32); }
+BOOL CommPort::GetTimeouts(COMMTIMEOUTS& timeouts) {
+  return CopyWhileOpen("GetCommTimeouts", timeouts, FTimeouts.win32);
+}
 
 BOOL CommPort::SetMask(DWORD mask) {
   std::lock_guard guard(FLock);
@@ -218,8 +220,11 @@ BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
   Lock lock(FLock);
   if (FClosed || FGone) return Unusable("WaitCommEvent");
   if (FMask == 0 || FWait || !events)
-    return Fail("WaitCommEvent", !events ? "no event word" : FWait ? "a wait is pending" : "empty mask", 0,
-                ERROR_INVALID_PARAMETER);
+    return Fail("WaitCommEvent",
+                !events ? "no event word"
+                : FWait ? "a wait is pending"
+                        : "empty mask",
+                0, ERROR_INVALID_PARAMETER);
   const auto t = NewTransfer(CommTransfer::Kind::Wait, overlapped, 0);
   t->eventWord = events;
   FWait = t;
@@ -231,7 +236,8 @@ BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
 BOOL CommPort::Result(OVERLAPPED* overlapped, DWORD* done, bool wait) {
   Lock lock(FLock);
   const auto it = FLastUse.find(overlapped);
-  if (it == FLastUse.end()) return Fail("GetOverlappedResult", "record never used on this port", 0, ERROR_INVALID_PARAMETER);
+  if (it == FLastUse.end())
+    return Fail("GetOverlappedResult", "record never used on this port", 0, ERROR_INVALID_PARAMETER);
   const TransferPtr t = it->second;
   if (!t->Finished() && !wait) {
     if (done) *done = t->done;

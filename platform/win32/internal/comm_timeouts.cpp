@@ -22,9 +22,8 @@ TimeoutVerdict Verdict(bool done, TimePoint deadline, TimePoint now) {
 TimeoutVerdict JudgeRead(const COMMTIMEOUTS& c, const TransferClock& t, TimePoint now) {
   const bool returnAtOnce =
       c.ReadIntervalTimeout == MAXDWORD && c.ReadTotalTimeoutMultiplier == 0 && c.ReadTotalTimeoutConstant == 0;
-  const bool returnOnFirstBytes = c.ReadIntervalTimeout == MAXDWORD &&
-                                  c.ReadTotalTimeoutMultiplier == MAXDWORD && c.ReadTotalTimeoutConstant > 0 &&
-                                  c.ReadTotalTimeoutConstant < MAXDWORD;
+  const bool returnOnFirstBytes = c.ReadIntervalTimeout == MAXDWORD && c.ReadTotalTimeoutMultiplier == MAXDWORD &&
+                                  c.ReadTotalTimeoutConstant > 0 && c.ReadTotalTimeoutConstant < MAXDWORD;
   const bool satisfied = t.done == t.count || returnAtOnce || (returnOnFirstBytes && t.done > 0);
   const DWORD multiplier = c.ReadTotalTimeoutMultiplier == MAXDWORD ? 0 : c.ReadTotalTimeoutMultiplier;
   TimePoint deadline = TotalDeadline(t.started, multiplier, t.count, c.ReadTotalTimeoutConstant);

@@ -80,7 +80,9 @@ bool IsNonFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool IsForbiddenInNames(unsigned char c) { return c < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos; }
+bool IsForbiddenInNames(unsigned char c) {
+  return c < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+}
 
 bool IsShortNameCharacter(char c) { return (c >= '0' && c <= '9') || DriveLetter(c); }
 
@@ -223,8 +225,7 @@ std::string CurrentFolder() {
   return WindowsPathOf(getcwd(cwd, sizeof cwd) ? cwd : "/");
 }
 
-std::string FullPath(const std::string& winPath, const std::string& currentFolder,
-                     const DriveFolders& driveFolders) {
+std::string FullPath(const std::string& winPath, const std::string& currentFolder, const DriveFolders& driveFolders) {
   const std::string path = Backslashed(winPath);
   if (path.starts_with("\\\\")) return path;
   const std::string current = HasDrive(currentFolder) ? currentFolder : "Z:\\";

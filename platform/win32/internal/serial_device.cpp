@@ -45,8 +45,7 @@ int SetModemLine(int fd, int line, bool on) {
 // only eight data bits without parity.
 bool KeepsSetting(int fd, const TermiosSetting& s) {
   termios t{};
-  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag &&
-         (t.c_iflag & OwnedIflags) == s.iflag;
+  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag && (t.c_iflag & OwnedIflags) == s.iflag;
 }
 
 // A UNIX98 pseudo-terminal slave (majors 136..143) outlives its users while

@@ -10,10 +10,10 @@ namespace {
 constexpr char32_t Replacement = 0xFFFD;
 
 // Windows-1252 0x80..0x9F; the unassigned bytes keep their own number.
-constexpr std::array<char32_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> Cp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Decodes one code point at text[pos] and advances pos; a malformed sequence
 // gives one replacement character per byte.
@@ -64,7 +64,9 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& pos) {
 char32_t LowerCase(char32_t cp) {
   if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
   switch (cp) {
-    case 0x0160: case 0x0152: case 0x017D: return cp + 1;
+    case 0x0160:
+    case 0x0152:
+    case 0x017D: return cp + 1;
     case 0x0178: return 0xFF;
     default: return cp;
   }
@@ -72,9 +74,7 @@ char32_t LowerCase(char32_t cp) {
 
 }  // namespace
 
-char32_t CodePointOfAnsi(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
-}
+char32_t CodePointOfAnsi(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte; }
 
 char AnsiOfCodePoint(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);

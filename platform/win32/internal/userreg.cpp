@@ -22,7 +22,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 int DigitValue(char c, int base) {
-  const int value = c >= '0' && c <= '9' ? c - '0'
+  const int value = c >= '0' && c <= '9'   ? c - '0'
                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                            : 99;
@@ -132,16 +132,17 @@ std::vector<std::uint8_t> TakeHexList(std::string_view s, const std::vector<std:
   for (;;) {
     std::size_t pos = 0;
     while (pos < s.size()) {
-      if (const auto byte = ReadNumber(s, pos, 16, 2)) data.push_back(static_cast<std::uint8_t>(*byte));
-      else ++pos;  // commas and blanks
+      if (const auto byte = ReadNumber(s, pos, 16, 2))
+        data.push_back(static_cast<std::uint8_t>(*byte));
+      else
+        ++pos;  // commas and blanks
     }
     if (!s.ends_with('\\') || line + 1 >= lines.size()) return data;
     s = lines[++line];
   }
 }
 
-std::optional<Value> TakeValueData(std::string_view s, const std::vector<std::string_view>& lines,
-                                   std::size_t& line) {
+std::optional<Value> TakeValueData(std::string_view s, const std::vector<std::string_view>& lines, std::size_t& line) {
   std::size_t pos = 1;
   if (s.starts_with('"')) {
     if (const auto text = TakeEscaped(s, pos, '"')) return Value{REG_SZ, StringData(*text)};
@@ -152,8 +153,9 @@ std::optional<Value> TakeValueData(std::string_view s, const std::vector<std::st
   } else if (TakePrefix(s, "dword:")) {
     std::size_t digits = 0;
     if (const auto number = ReadNumber(s, digits, 16, 8))
-      return Value{REG_DWORD, {static_cast<std::uint8_t>(*number), static_cast<std::uint8_t>(*number >> 8),
-                               static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 24)}};
+      return Value{REG_DWORD,
+                   {static_cast<std::uint8_t>(*number), static_cast<std::uint8_t>(*number >> 8),
+                    static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 24)}};
   } else if (TakePrefix(s, "hex")) {
     if (const auto type = TakeType(s, REG_BINARY)) return Value{*type, TakeHexList(s, lines, line)};
   }

@@ -17,8 +17,7 @@
 // The dialog that shows now: the one form of its class among the application's.
 inline TFormCOMSetup* ShownDialog() {
   for (int i = 0; i < Application->ComponentCount(); ++i)
-    if (auto* form = dynamic_cast<TFormCOMSetup*>(Application->Components(i)); form && form->Visible())
-      return form;
+    if (auto* form = dynamic_cast<TFormCOMSetup*>(Application->Components(i)); form && form->Visible()) return form;
   return nullptr;
 }
 
@@ -39,8 +38,10 @@ inline void WhenDialogShows(UserActions user,
   QTimer::singleShot(5, [user = std::move(user), deadline] {
     TFormCOMSetup* dialog = ShownDialog();
     if (!dialog) {
-      if (std::chrono::steady_clock::now() < deadline) WhenDialogShows(user, deadline);
-      else ADD_FAILURE() << "the dialog never showed";
+      if (std::chrono::steady_clock::now() < deadline)
+        WhenDialogShows(user, deadline);
+      else
+        ADD_FAILURE() << "the dialog never showed";
       return;
     }
     user(*dialog);
