@@ -20,14 +20,7 @@ class LogMemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form = new TForm(nullptr);
-    form->SetClientWidth(400);
-    form->SetClientHeight(300);
-    memo = new TLogMemo(form);
-    memo->SetParent(form);
-    memo->SetBounds(8, 8, 300, 120);
-    memo->Font()->SetName("Fixedsys");
-    memo->Font()->SetHeight(-12);
-    memo->SetScrollBars(ssVertical);
+    memo = PaneOnForm<TLogMemo>(form);
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
   }

@@ -17,14 +17,7 @@ class MemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form = new TForm(nullptr);
-    form->SetClientWidth(400);
-    form->SetClientHeight(300);
-    memo = new TMemo(form);
-    memo->SetParent(form);
-    memo->SetBounds(8, 8, 300, 120);
-    memo->Font()->SetName("Fixedsys");
-    memo->Font()->SetHeight(-12);
-    memo->SetScrollBars(ssVertical);
+    memo = PaneOnForm<TMemo>(form);
     memo->OnKeyPress = [this](TObject* sender, char& key) {
       EXPECT_EQ(sender, memo);
       keys.push_back(static_cast<unsigned char>(key));

@@ -31,15 +31,7 @@ DWORD Transfer(BOOL started, HANDLE port, OVERLAPPED& ovl, DWORD& done) {
 
 class CommTransfer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    port = OpenCom1();
-    ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
-    ASSERT_TRUE(SetupComm(port, 2048, 2048));
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    ASSERT_TRUE(BuildCommDCBA("baud=115200 parity=N data=8 stop=1", &dcb));
-    ASSERT_TRUE(SetCommState(port, &dcb));
-  }
+  void SetUp() override { OpenAndSetCom1(port, "baud=115200 parity=N data=8 stop=1"); }
   void TearDown() override {
     if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
   }

@@ -19,15 +19,10 @@ constexpr char XON = 0x11, XOFF = 0x13;
 class CommXoff : public ::testing::Test {
  protected:
   void SetUp() override {
-    port = OpenCom1();
-    ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
-    ASSERT_TRUE(SetupComm(port, 2048, 2048));
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    ASSERT_TRUE(BuildCommDCBA("baud=115200 parity=N data=8 stop=1 xon=on", &dcb));
-    dcb.XonChar = XON;
-    dcb.XoffChar = XOFF;
-    ASSERT_TRUE(SetCommState(port, &dcb));
+    OpenAndSetCom1(port, "baud=115200 parity=N data=8 stop=1 xon=on", [](DCB& dcb) {
+      dcb.XonChar = XON;
+      dcb.XoffChar = XOFF;
+    });
   }
   void TearDown() override {
     if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
