@@ -114,11 +114,14 @@ TEST(CommInputQueue, SizeRule) {
       {2048, InputQueueFloor},
       {InputQueueFloor, InputQueueFloor},
       {InputQueueFloor + 1, InputQueueFloor + 1},
-      {4u << 20, std::size_t{4} << 20},
+      {32u << 20, std::size_t{32} << 20},
   };
   for (const auto& c : cases) EXPECT_EQ(InputQueueCapacity(c.requested), c.capacity) << c.requested;
   // 300 ms of a 200,000 bytes/s line, the poll of the program, fit several times over.
   EXPECT_GE(InputQueueFloor, 4 * 200'000 * 300 / 1000);
+  // So do 300 ms of a line only as fast as its reader, as a terminal reading
+  // without pause (picocom) drains it: some 12 MB/s.
+  EXPECT_GE(InputQueueFloor, std::size_t{12'000'000} * 300 / 1000 * 4);
 }
 
 }  // namespace

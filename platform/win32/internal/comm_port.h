@@ -63,11 +63,14 @@ DCB DefaultDcb();
 
 // The input queue a port keeps for a SetupComm size (Win32 takes it as a
 // recommendation): never less than InputQueueFloor, so that a program that
-// asks for little and reads what waits every few hundred milliseconds keeps
-// pace with a line of 200,000 bytes/s with ample headroom. Flow control is
-// unaffected: XON/XOFF and RTS/CTS are done by the kernel on its own buffer,
-// which fills only once this queue is full.
-inline constexpr std::size_t InputQueueFloor = 512 * 1024;
+// asks for little and reads what waits every 300 ms keeps pace with a line
+// that is only as fast as its reader (a USB adapter, a pseudo-terminal): one
+// poll takes up to 16 MiB, about 55 MB/s, more than a terminal that reads
+// without pause drains (picocom, some 12 MB/s). The floor bounds the memory a
+// port holds for its reader, and the queue fills only while the program does
+// not read. Flow control is unaffected: XON/XOFF and RTS/CTS are done by the
+// kernel on its own buffer, which fills only once this queue is full.
+inline constexpr std::size_t InputQueueFloor = 16 * 1024 * 1024;
 std::size_t InputQueueCapacity(DWORD requested);
 
 class CommPort : public win32handles::HandleObject {
