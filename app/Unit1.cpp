@@ -221,8 +221,9 @@ void TForm1::ButtonConnectClick(TObject*) {
   TxTotal = 0;
   // The one failure that no Win32 call reports: Serial1 does not try.
   if (!Serial1->Active() && Serial1->COMPort() < 1)
-    OutputDebugStringA("&Verbinden: no port chosen yet (pick one in the selector or in Einstellungen > "
-                       "Schnittstelle...)\n");
+    OutputDebugStringA(
+        "&Verbinden: no port chosen yet (pick one in the selector or in Einstellungen > "
+        "Schnittstelle...)\n");
   Serial1->SetActive(!Serial1->Active());
   EnterPortState();
 }

@@ -9,8 +9,8 @@
 // every 300 ms: when bytes wait, Serial1RxChar reads them all and appends them
 // to the receive pane MemoRec with CR LF line breaks, scrolled so that its last
 // line with text is at the top; a tick that finds the device gone (a board
-// unplugged) closes the port and says so. Appending costs only the new text, however much
-// the pane holds. The status bar's one line shows the latest total of
+// unplugged) closes the port and says so. Appending costs only the new text,
+// however much the pane holds. The status bar's one line shows the latest total of
 // characters sent or received since the last press of the connect button.
 #pragma once
 

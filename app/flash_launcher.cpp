@@ -178,7 +178,6 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::Btn_flashClick(TObject*) {
   const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
-  const std::int32_t result =
-      ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
+  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
   if (result < 32) ShowMessage(FlashFailureText(result));
 }

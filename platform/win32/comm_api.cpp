@@ -51,7 +51,8 @@ bool HeldElsewhere(int err) { return err == EWOULDBLOCK || err == EBUSY; }
 HANDLE FailOpening(const std::string& call, const std::string& device, const serialdevice::DeviceFailure& failure) {
   const std::string step = call + ": " + failure.step + " " + device;
   if (HeldElsewhere(failure.err))
-    return FailWith(TraceFailure(step + " (held by another program)", EBUSY, ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE);
+    return FailWith(TraceFailure(step + " (held by another program)", EBUSY, ERROR_ACCESS_DENIED),
+                    INVALID_HANDLE_VALUE);
   return FailWith(TraceFailure(step, failure.err, Win32ErrorFromErrno(failure.err)), INVALID_HANDLE_VALUE);
 }
 

@@ -138,9 +138,8 @@ TEST_F(CommTrace, APortHeldElsewhereIsNamedSoWhicheverLockHoldsIt) {
   };
   for (const auto& h : holders) {
     h.hold();
-    EXPECT_EQ(StderrOf(OpenCom1AndForget, true),
-              "CreateFileA COM1: " + std::string(h.step) + " " + device +
-                  " (held by another program): Device or resource busy -> 5\n");
+    EXPECT_EQ(StderrOf(OpenCom1AndForget, true), "CreateFileA COM1: " + std::string(h.step) + " " + device +
+                                                     " (held by another program): Device or resource busy -> 5\n");
     h.release();
   }
 
@@ -177,8 +176,7 @@ TEST_F(CommTrace, AProbeThatHidesAPortSaysWhichAndWhy) {
   };
   for (const auto& c : cases) {
     com.prefix.Link("com1", c.target);
-    EXPECT_EQ(StderrOf(probe, true), "GetDefaultCommConfigA COM1: " + c.target + ": " + c.why + " -> 2\n")
-        << c.name;
+    EXPECT_EQ(StderrOf(probe, true), "GetDefaultCommConfigA COM1: " + c.target + ": " + c.why + " -> 2\n") << c.name;
   }
 }
 

@@ -13,8 +13,8 @@
 
 #include "child_process.h"
 #include "prefix_fixture.h"
-#include "pty_port.h"
 #include "program_files.h"
+#include "pty_port.h"
 #include "wait_until.h"
 #include "win32.h"
 
