@@ -219,7 +219,16 @@ void TForm1::FormShow(TObject*) { COMComboBox1->SetSelectedPort(Serial1->COMPort
 void TForm1::ButtonConnectClick(TObject*) {
   RxTotal = 0;
   TxTotal = 0;
+  // The one failure that no Win32 call reports: Serial1 does not try.
+  if (!Serial1->Active() && Serial1->COMPort() < 1)
+    OutputDebugStringA(
+        "&Verbinden: no port chosen yet (pick one in the selector or in Einstellungen > "
+        "Schnittstelle...)\n");
   Serial1->SetActive(!Serial1->Active());
+  EnterPortState();
+}
+
+void TForm1::EnterPortState() {
   const bool open = Serial1->Active();
   if (open) {
     ButtonConnect->SetCaption("&Trennen");
@@ -260,7 +269,26 @@ void TForm1::MemoTrmKeyPress(TObject*, char& Key) {
 }
 
 void TForm1::Timer1rxTimer(TObject* Sender) {
-  if (Serial1->InQueCount() > 0) Serial1RxChar(Sender);
+  if (Serial1->InQueCount() > 0)
+    Serial1RxChar(Sender);
+  else if (PortLost())
+    ClosePortLost();
+}
+
+// Fails only once the device is gone (a board unplugged): the handle of an
+// open port is good otherwise.
+bool TForm1::PortLost() {
+  DWORD errors = 0;
+  COMSTAT stat{};
+  return Serial1->Active() && !ClearCommError(Serial1->Handle(), &errors, &stat);
+}
+
+// The window returns to Closed, saying why; "&Verbinden" opens the port again
+// once the board is back.
+void TForm1::ClosePortLost() {
+  Serial1->SetActive(false);
+  EnterPortState();
+  StatusBar1->SetSimpleText("Schnittstelle geschlossen – Gerät nicht mehr verbunden");
 }
 
 void TForm1::Serial1RxChar(TObject*) {

@@ -8,8 +8,9 @@
 // pane MemoTrm goes out through Serial1's bound WriteStr, and Timer1rx polls
 // every 300 ms: when bytes wait, Serial1RxChar reads them all and appends them
 // to the receive pane MemoRec with CR LF line breaks, scrolled so that its last
-// line with text is at the top. Appending costs only the new text, however much
-// the pane holds. The status bar's one line shows the latest total of
+// line with text is at the top; a tick that finds the device gone (a board
+// unplugged) closes the port and says so. Appending costs only the new text,
+// however much the pane holds. The status bar's one line shows the latest total of
 // characters sent or received since the last press of the connect button.
 #pragma once
 
@@ -83,6 +84,10 @@ class TForm1 : public TForm {
   void CreatePanes();
   void CreateMenu();
   void ApplyTabOrder();
+  // The Closed or Open state after Serial1.Active changed (ButtonConnectClick).
+  void EnterPortState();
+  bool PortLost();
+  void ClosePortLost();
 
   // Characters received and sent since the last press of ButtonConnect.
   std::int32_t RxTotal = 0;

@@ -99,6 +99,13 @@ std::int32_t ShellResult(HINSTANCE result) {
   return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
 }
 
+// Why "flash" started nothing, in the form of the message of "tools...".
+AnsiString FlashFailureText(std::int32_t result) {
+  const AnsiString why = result == SE_ERR_NOASSOC ? "kein Terminalprogramm für cmd, bitte xterm installieren"
+                                                  : "cmd konnte nicht gestartet werden";
+  return "err " + std::to_string(result) + ": " + why;
+}
+
 }  // namespace
 
 AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName) {
@@ -171,5 +178,6 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::Btn_flashClick(TObject*) {
   const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
-  ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL);
+  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
+  if (result < 32) ShowMessage(FlashFailureText(result));
 }

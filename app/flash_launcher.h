@@ -8,8 +8,9 @@
 // the project drive, the selected port, the avrdude command word and the hex
 // file, each piece quoted for `cmd` when it holds a blank or a character
 // special to it, so that no file or folder name adds a command; a hex file on
-// another drive than the project's is given by its full path. All text is in
-// the ANSI code page.
+// another drive than the project's is given by its full path. When the shell
+// starts nothing, "flash" says why in a message, as "tools..." does. All text
+// is in the ANSI code page.
 #pragma once
 
 #include "classes.h"

@@ -44,8 +44,16 @@ BOOL OnPortWith(const char* name, HANDLE handle, Arg* arg, Method method) {
 // A port already held, by this or another program: flock gives EWOULDBLOCK
 // and TIOCEXCL EBUSY. Win32 reports "access denied" for that, at opening
 // only; elsewhere these values mean something else.
-DWORD OpeningError(int err) {
-  return err == EWOULDBLOCK || err == EBUSY ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(err);
+bool HeldElsewhere(int err) { return err == EWOULDBLOCK || err == EBUSY; }
+
+// Traces why the device did not open and fails with the Win32 code. A held
+// port reads the same whichever lock holds it: EBUSY's text, named as held.
+HANDLE FailOpening(const std::string& call, const std::string& device, const serialdevice::DeviceFailure& failure) {
+  const std::string step = call + ": " + failure.step + " " + device;
+  if (HeldElsewhere(failure.err))
+    return FailWith(TraceFailure(step + " (held by another program)", EBUSY, ERROR_ACCESS_DENIED),
+                    INVALID_HANDLE_VALUE);
+  return FailWith(TraceFailure(step, failure.err, Win32ErrorFromErrno(failure.err)), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace
@@ -54,7 +62,12 @@ DWORD OpeningError(int err) {
 BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size) {
   if (!size) return FailWith(ERROR_INVALID_PARAMETER);
   const auto device = PortDevice(name);
-  if (!device || !serialdevice::IsPresent(*device)) return FailWith(ERROR_FILE_NOT_FOUND);
+  if (!device) return FailWith(ERROR_FILE_NOT_FOUND);  // no port of that name at all: nothing hidden
+  // A mapped device that is not there hides the port from the program's
+  // list; the trace says which and why.
+  if (const std::string why = serialdevice::WhyAbsent(*device); !why.empty())
+    return FailWith(TraceFailure(std::string("GetDefaultCommConfigA ") + name + ": " + *device + ": " + why, 0,
+                                 ERROR_FILE_NOT_FOUND));
   if (!config || *size < CommConfigSize) {
     *size = CommConfigSize;
     return FailWith(ERROR_INSUFFICIENT_BUFFER);
@@ -75,10 +88,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flagsAndAttrib
   if (!device) return FailWith(TraceFailure(call + ": no such port", 0, ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE);
   serialdevice::DeviceFailure failure;
   serialdevice::UniqueFd fd = serialdevice::OpenExclusive(*device, failure);
-  if (!fd) {
-    const std::string step = call + ": " + failure.step + " " + *device;
-    return FailWith(TraceFailure(step, failure.err, OpeningError(failure.err)), INVALID_HANDLE_VALUE);
-  }
+  if (!fd) return FailOpening(call, *device, failure);
   try {
     return win32handles::Insert(
         std::make_shared<CommPort>(std::move(fd), (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0, name));

@@ -9,8 +9,11 @@
 // made 100x40 characters, so that avrdude's output stays in view; other
 // terminals take no common size option and keep their own. The environment variable QUORVEL_TERMINAL
 // overrides the choice: a program name or path used as the terminal, or
-// "none" for the caller's terminal. Nothing is waited for, no host shell
-// parses anything, and a double fork leaves no zombie.
+// "none" for the caller's terminal. With no terminal program and no
+// terminal of the caller's (started from the desktop), cmd is not started:
+// its window would be nowhere. Nothing is waited for, no host shell
+// parses anything, and a double fork leaves no zombie. Every failure is
+// traced with its reason (errors.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,10 +35,18 @@
 namespace {
 
 constexpr std::intptr_t ShellStarted = 42;  // any value above 32 means success
-constexpr DWORD SE_ERR_NOASSOC = 31;
 
-HINSTANCE ShellFailure(DWORD code) {
-  return FailWith(code, reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)));
+// The result of a failed call: its code, also as the last error; traced as
+// "ShellExecuteA <file>: <why>".
+struct ShellError {
+  std::string why;
+  int err = 0;
+  DWORD code = ERROR_SUCCESS;
+};
+
+HINSTANCE ShellFailure(const std::string& call, const ShellError& error) {
+  TraceFailure(call + ": " + error.why, error.err, error.code);
+  return FailWith(error.code, reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(error.code)));
 }
 
 bool IsFolder(const std::string& path) {
@@ -53,14 +64,27 @@ std::optional<std::string> FindProgram(const std::string& name) {
   return win32paths::FindOnPath(name);
 }
 
+bool HasCallersTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 // The terminal for cmd's window: its path, "" for the caller's terminal, or
-// nothing when QUORVEL_TERMINAL names no program.
-std::optional<std::string> TerminalProgram() {
-  if (const char* chosen = std::getenv("QUORVEL_TERMINAL"); chosen && *chosen)
-    return std::string(chosen) == "none" ? std::optional<std::string>("") : FindProgram(chosen);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return "";
-  if (auto terminal = FindProgram("x-terminal-emulator")) return terminal;
-  return FindProgram("xterm").value_or("");
+// nothing, with the reason, when there is none to be had.
+std::optional<std::string> TerminalProgram(ShellError& error) {
+  if (const char* chosen = std::getenv("QUORVEL_TERMINAL"); chosen && *chosen) {
+    if (std::string(chosen) == "none") return "";
+    if (auto terminal = FindProgram(chosen)) return terminal;
+    error = {"QUORVEL_TERMINAL names no program: " + std::string(chosen), 0, ERROR_FILE_NOT_FOUND};
+    return std::nullopt;
+  }
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (display) {
+    if (auto terminal = FindProgram("x-terminal-emulator")) return terminal;
+    if (auto terminal = FindProgram("xterm")) return terminal;
+  }
+  if (HasCallersTerminal()) return "";
+  error = {display ? "no terminal program (x-terminal-emulator, xterm) and no terminal to run in"
+                   : "no display and no terminal to run in",
+           0, SE_ERR_NOASSOC};
+  return std::nullopt;
 }
 
 // Whether the terminal, its links followed, is xterm or one of Debian's
@@ -124,23 +148,25 @@ int SpawnDetached(const std::vector<std::string>& argv, const std::string& workD
   return err;
 }
 
-HINSTANCE StartResult(int err) {
+HINSTANCE StartResult(const std::string& call, const std::string& program, int err) {
   if (err == 0) return reinterpret_cast<HINSTANCE>(ShellStarted);
   const DWORD code = Win32ErrorFromErrno(err);
-  return ShellFailure(code < 32 ? code : ERROR_GEN_FAILURE);
+  return ShellFailure(call, {"start " + program, err, code < 32 ? code : ERROR_GEN_FAILURE});
 }
 
-HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
+HINSTANCE RunInterpreter(const std::string& call, LPCSTR parameters, LPCSTR directory) {
   const std::string cmd = win32paths::ProgramFolder().value_or(".") + "/cmd";
-  if (!IsExecutableFile(cmd)) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  if (!IsExecutableFile(cmd)) return ShellFailure(call, {"no program " + cmd, 0, ERROR_FILE_NOT_FOUND});
   std::string workDir;
   if (directory && *directory) {
     const auto host = win32paths::HostPathOf(win32text::Utf8FromAnsi(directory));
-    if (!host || !IsFolder(*host)) return ShellFailure(ERROR_PATH_NOT_FOUND);
+    if (!host || !IsFolder(*host))
+      return ShellFailure(call, {"no folder " + win32text::Utf8FromAnsi(directory), 0, ERROR_PATH_NOT_FOUND});
     workDir = *host;
   }
-  const std::optional<std::string> terminal = TerminalProgram();
-  if (!terminal) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  ShellError noTerminal;
+  const std::optional<std::string> terminal = TerminalProgram(noTerminal);
+  if (!terminal) return ShellFailure(call, noTerminal);
   std::vector<std::string> argv;
   if (!terminal->empty()) {
     argv = {*terminal};
@@ -149,7 +175,7 @@ HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
   }
   argv.push_back(cmd);
   if (parameters && *parameters) argv.push_back(win32text::Utf8FromAnsi(parameters));
-  return StartResult(SpawnDetached(argv, workDir, !terminal->empty()));
+  return StartResult(call, argv.front(), SpawnDetached(argv, workDir, !terminal->empty()));
 }
 
 // The host path of an existing entry named by a Windows path or a host path,
@@ -162,12 +188,12 @@ std::pair<std::string, DWORD> ExistingEntry(const std::string& name) {
   return {"", host ? MissingEntryError(*host) : ERROR_PATH_NOT_FOUND};
 }
 
-HINSTANCE OpenOnDesktop(const std::string& name) {
+HINSTANCE OpenOnDesktop(const std::string& call, const std::string& name) {
   const auto [host, error] = ExistingEntry(name);
-  if (error != ERROR_SUCCESS) return ShellFailure(error);
+  if (error != ERROR_SUCCESS) return ShellFailure(call, {"not found", 0, error});
   const std::optional<std::string> opener = FindProgram("xdg-open");
-  if (!opener) return ShellFailure(SE_ERR_NOASSOC);
-  return StartResult(SpawnDetached({*opener, host}, "", true));
+  if (!opener) return ShellFailure(call, {"no program xdg-open", 0, SE_ERR_NOASSOC});
+  return StartResult(call, *opener, SpawnDetached({*opener, host}, "", true));
 }
 
 bool IsInterpreter(const std::string& file) {
@@ -177,9 +203,11 @@ bool IsInterpreter(const std::string& file) {
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT /*show*/) {
-  if (verb && *verb && !win32text::EqualNoCase(verb, "open")) return ShellFailure(SE_ERR_NOASSOC);
-  if (!file || !*file) return ShellFailure(ERROR_FILE_NOT_FOUND);
-  const std::string name = win32text::Utf8FromAnsi(file);
-  if (IsInterpreter(name)) return RunInterpreter(parameters, directory);
-  return OpenOnDesktop(name);
+  const std::string name = win32text::Utf8FromAnsi(file ? file : "");
+  const std::string call = "ShellExecuteA " + name;
+  if (verb && *verb && !win32text::EqualNoCase(verb, "open"))
+    return ShellFailure(call, {"no verb " + win32text::Utf8FromAnsi(verb), 0, SE_ERR_NOASSOC});
+  if (name.empty()) return ShellFailure(call, {"no file", 0, ERROR_FILE_NOT_FOUND});
+  if (IsInterpreter(name)) return RunInterpreter(call, parameters, directory);
+  return OpenOnDesktop(call, name);
 }

@@ -71,6 +71,8 @@ constexpr DWORD ERROR_COUNTER_TIMEOUT = 1121;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+// On POSIX the debugger's output is the layer's trace (QUORVEL_TRACE=1: stderr).
+void OutputDebugStringA(LPCSTR text);
 
 // ---- version ----
 struct OSVERSIONINFOA {
@@ -235,6 +237,7 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
 constexpr INT SW_SHOWNORMAL = 1;
+constexpr INT SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 
 // ---- registry (read-only, HKEY_CURRENT_USER from the prefix's user.reg) ----

@@ -23,6 +23,8 @@ class Window {
   TForm1* operator->() const { return FForm.get(); }
   TForm1& Form() const { return *FForm; }
   PtyPort& Board(int port) { return FBoards.Board(port); }
+  std::string Unplug(int port) { return FBoards.Unplug(port); }
+  void Replug(int port) { FBoards.Replug(port); }
 
   // Presses "&Verbinden" and expects the port open.
   void Connect() {

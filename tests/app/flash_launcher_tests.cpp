@@ -2,6 +2,9 @@
 // command line as the terminal receives it) and the registry value's errors.
 // "tools..." and the avrdude search outside this program's folder are in
 // flash_probe_tests.cpp; flashing the board emulator in flash_e2e_tests.cpp.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+
 #include <QTest>
 
 #include "flash_fixture.h"
@@ -262,6 +265,56 @@ TEST(Flash, AnXtermWindowIsLargeEnoughForAvrdudesOutput) {
     EXPECT_EQ(WaitForFile(w.project.Host(terminal) + ".argv"),
               "-geometry\n100x40\n-e\n" + ProgramFolder() + "/cmd\n" + FlashParameterLine("COM3", "main.hex") + "\n")
         << terminal;
+  }
+}
+
+// No input from a terminal while the object lives: the program runs as one
+// started from the desktop.
+class NoTerminalInput {
+ public:
+  NoTerminalInput() : FSaved(dup(STDIN_FILENO)) {
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    close(none);
+  }
+  ~NoTerminalInput() {
+    dup2(FSaved, STDIN_FILENO);
+    close(FSaved);
+  }
+  NoTerminalInput(const NoTerminalInput&) = delete;
+  NoTerminalInput& operator=(const NoTerminalInput&) = delete;
+
+ private:
+  int FSaved;
+};
+
+// "flash" that starts nothing says why in a message, as "tools..." does, and
+// the trace says it too.
+TEST(Flash, ThatStartsNothingSaysWhy) {
+  const struct {
+    const char* name;
+    const char* terminal;  // QUORVEL_TERMINAL
+    const char* message;
+    const char* trace;
+  } cases[] = {
+      {"no terminal program", nullptr, "err 31: kein Terminalprogramm für cmd, bitte xterm installieren",
+       "ShellExecuteA cmd: no terminal program (x-terminal-emulator, xterm) and no terminal to run in -> 31"},
+      {"the chosen terminal is not there", "/nonexistent/terminal", "err 2: cmd konnte nicht gestartet werden",
+       "ShellExecuteA cmd: QUORVEL_TERMINAL names no program: /nonexistent/terminal -> 2"},
+  };
+  for (const auto& c : cases) {
+    FlashWindow w({3});
+    const EnvVar terminal("QUORVEL_TERMINAL", c.terminal);
+    const EnvVar display("DISPLAY", ":0");
+    const EnvVar path("PATH", w.project.Host("bin").c_str());  // no terminal program on it
+    const EnvVar trace("QUORVEL_TRACE", "1");
+    const NoTerminalInput desktop;
+    w.Open();
+    ::testing::internal::CaptureStderr();
+    QTest::mouseClick(WidgetOf(w->Btn_flash), Qt::LeftButton);
+    const std::string traced = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w.boxes.Messages, std::vector<QString>{QString::fromUtf8(c.message)}) << c.name;
+    EXPECT_THAT(traced, ::testing::HasSubstr(std::string(c.trace) + "\n")) << c.name;
   }
 }
 

@@ -26,6 +26,21 @@ class MappedPorts {
     ProbePorts();
   }
   PtyPort& Board(int port) { return *FBoards.at(port); }
+  // The cable is pulled: the board's pseudo-terminal hangs up and the port's
+  // link dangles, as a device link does (its pts number may go to another
+  // program's pty). Returns the missing path the link names.
+  std::string Unplug(int port) {
+    Board(port).Hangup();
+    const std::string missing = FPrefix.Dir() + "/unplugged-com" + std::to_string(port);
+    FPrefix.Link("com" + std::to_string(port), missing);
+    return missing;
+  }
+  // Plugged in again, as a new device: the port's link names a fresh
+  // pseudo-terminal.
+  void Replug(int port) {
+    FBoards[port] = std::make_unique<PtyPort>();
+    FPrefix.Link("com" + std::to_string(port), FBoards[port]->SlavePath());
+  }
 
  private:
   TempPrefix FPrefix;

@@ -1,23 +1,26 @@
 // What an ordinary user meets (the suite runs as root, which the exclusive
 // mark of a tty does not stop): children drop to user nobody.
-#include <grp.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
+#include "child_process.h"
 #include "comm_fixture.h"
 
 namespace {
-
-constexpr uid_t Nobody = 65534;
-
-bool BecomeNobody() { return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0; }
 
 // The prefix readable for everyone; the device too unless told otherwise.
 void OpenToEveryone(const PtyCom& com, bool device = true) {
@@ -33,12 +36,6 @@ pid_t StartAsNobody(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) _exit(BecomeNobody() ? body() : 99);
   return pid;
-}
-
-int ExitCode(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // 0: opened; 1: refused as in use; 2: any other failure.
@@ -72,27 +69,6 @@ TEST(CommAsUser, APortHeldByAKilledProgramOpensAgain) {
   kill(holder, SIGKILL);
   EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
   EXPECT_EQ(ExitCode(StartAsNobody(TryOpen)), 0) << "after the holder was killed";
-}
-
-// What body writes on stderr, run in a child (as user nobody if asked).
-std::string StderrOf(const std::function<void()>& body, bool asNobody) {
-  int out[2];
-  if (pipe(out) != 0) return "(no pipe)";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    if (asNobody && !BecomeNobody()) _exit(99);
-    body();
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  EXPECT_EQ(ExitCode(pid), 0);
-  return text;
 }
 
 // With QUORVEL_TRACE=1 a failing call names itself, the step, the system
@@ -131,6 +107,103 @@ TEST_F(CommTrace, AFailingSettingNamesTheStep) {
   };
   EXPECT_EQ(StderrOf(refuseSevenBits, false),
             "SetCommState COM1: setting not kept by the device: Invalid argument -> 87\n");
+}
+
+// A port held by another program reads as such, whichever lock holds it: our
+// own flock, the TIOCEXCL mark of a program that does not flock (it keeps out
+// every user but root), or the UUCP lock file of one such as minicom.
+TEST_F(CommTrace, APortHeldElsewhereIsNamedSoWhicheverLockHoldsIt) {
+  OpenToEveryone(com);
+  setenv("QUORVEL_TRACE", "1", 1);
+  const std::string device = com.pty.SlavePath();
+  const std::string lockFile = "/var/lock/LCK.." + std::filesystem::path(device).filename().string();
+  const auto writeLock = [&](pid_t pid) { std::ofstream(lockFile) << std::setw(10) << pid << "\n"; };
+  HANDLE port = INVALID_HANDLE_VALUE;
+  int exclusive = -1;
+  const struct {
+    const char* step;
+    std::function<void()> hold, release;
+  } holders[] = {
+      {"flock", [&] { port = OpenCom1(); }, [&] { CloseHandle(port); }},
+      {"open",
+       [&] {
+         exclusive = open(device.c_str(), O_RDWR | O_NOCTTY);
+         ioctl(exclusive, TIOCEXCL);
+       },
+       [&] {
+         ioctl(exclusive, TIOCNXCL);
+         close(exclusive);
+       }},
+      {"LCK.. lock", [&] { writeLock(getpid()); }, [&] { std::filesystem::remove(lockFile); }},
+  };
+  for (const auto& h : holders) {
+    h.hold();
+    EXPECT_EQ(StderrOf(OpenCom1AndForget, true), "CreateFileA COM1: " + std::string(h.step) + " " + device +
+                                                     " (held by another program): Device or resource busy -> 5\n");
+    h.release();
+  }
+
+  // A lock file whose program is gone is stale: the port opens.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(ExitCode(gone), 0);
+  writeLock(gone);
+  EXPECT_EQ(StderrOf([] { _exit(CloseHandle(OpenCom1()) ? 0 : 3); }, true), "");
+  std::filesystem::remove(lockFile);
+}
+
+// The probe never opens a device; a port whose mapped device is not there is
+// hidden, and the trace says which port and why, one line per probe.
+TEST_F(CommTrace, AProbeThatHidesAPortSaysWhichAndWhy) {
+  OpenToEveryone(com);
+  const std::string dir = com.prefix.Dir();
+  std::ofstream(dir + "/file") << "not a device";
+  ASSERT_EQ(mkdir((dir + "/private").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::string target;
+    const char* why;
+  } cases[] = {
+      {"unplugged (the link dangles)", dir + "/ttyACM0", "No such file or directory"},
+      {"a file", dir + "/file", "not a character device"},
+      {"behind a folder the user may not search", dir + "/private/ttyACM0", "Permission denied"},
+  };
+  setenv("QUORVEL_TRACE", "1", 1);
+  const auto probe = [] {
+    COMMCONFIG config{};
+    DWORD size = sizeof config;
+    if (GetDefaultCommConfigA("COM1", &config, &size) || GetLastError() != ERROR_FILE_NOT_FOUND) _exit(3);
+  };
+  for (const auto& c : cases) {
+    com.prefix.Link("com1", c.target);
+    EXPECT_EQ(StderrOf(probe, true), "GetDefaultCommConfigA COM1: " + c.target + ": " + c.why + " -> 2\n") << c.name;
+  }
+}
+
+// However often a program polls a device that went away, the trace says so
+// once: when the port found out.
+TEST_F(CommTrace, AGoneDeviceIsTracedOnce) {
+  setenv("QUORVEL_TRACE", "1", 1);
+  const HANDLE port = OpenCom1();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
+  ::testing::internal::CaptureStderr();
+  com.pty.Hangup();
+  DWORD errors = 0;
+  COMSTAT stat{};
+  EXPECT_TRUE(WaitUntil([&] { return !ClearCommError(port, &errors, &stat); }));
+  for (int poll = 0; poll < 5; ++poll) {
+    EXPECT_FALSE(ClearCommError(port, &errors, &stat));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    char byte = 'x';
+    DWORD done = 0;
+    OVERLAPPED overlapped{};
+    EXPECT_FALSE(ReadFile(port, &byte, 1, &done, &overlapped));
+    EXPECT_FALSE(WriteFile(port, &byte, 1, &done, &overlapped));
+    EXPECT_FALSE(SetCommMask(port, EV_RXCHAR));
+  }
+  CloseHandle(port);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::MatchesRegex("COM1: device gone \\((hang-up|read)\\)[^\n]* -> 1167\n"));
 }
 
 }  // namespace

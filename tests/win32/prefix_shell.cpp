@@ -1,7 +1,9 @@
 // ShellExecuteA: folders to the desktop's file manager, cmd in a terminal
 // window; programs get their own argv and are not waited for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -9,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "prefix_fixture.h"
 #include "program_files.h"
+#include "pty_port.h"
 #include "wait_until.h"
 #include "win32.h"
 
@@ -41,12 +45,22 @@ class Shell : public PrefixTest {
   void TearDown() override {
     setenv("PATH", FOldPath.c_str(), 1);
     unsetenv("QUORVEL_TERMINAL");
+    unsetenv("QUORVEL_TRACE");
     PrefixTest::TearDown();
   }
 
  private:
   std::string FOldPath;
 };
+
+// A display (or none) for one child: the variables are set in the child only.
+void ShowOn(const char* display) {
+  if (display)
+    setenv("DISPLAY", display, 1);
+  else
+    unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
 
 TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
   const struct {
@@ -97,6 +111,47 @@ TEST_F(Shell, RunsCmdWithoutAWindowWhenTheTerminalIsNone) {
 TEST_F(Shell, ATerminalThatIsNotThereGivesFileNotFound) {
   setenv("QUORVEL_TERMINAL", "/nonexistent/terminal", 1);
   EXPECT_EQ(Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)), ERROR_FILE_NOT_FOUND);
+}
+
+// Started from the desktop with no terminal program at all, cmd's window
+// would be nowhere: nothing starts, and the result and the trace say why.
+TEST_F(Shell, WithNoTerminalToRunInNothingStartsAndTheTraceSaysWhy) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
+  setenv("PATH", Host("bin").c_str(), 1);  // no terminal program on it
+  setenv("QUORVEL_TRACE", "1", 1);
+  const struct {
+    const char* display;
+    const char* why;
+  } cases[] = {{":0", "no terminal program (x-terminal-emulator, xterm) and no terminal to run in"},
+               {nullptr, "no display and no terminal to run in"}};
+  for (const auto& c : cases) {
+    const auto flash = [&] {
+      ShowOn(c.display);
+      if (Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)) != SE_ERR_NOASSOC ||
+          GetLastError() != SE_ERR_NOASSOC)
+        _exit(3);
+    };
+    EXPECT_EQ(StderrOf(flash, false), "ShellExecuteA cmd: " + std::string(c.why) + " -> 31\n") << c.why;
+  }
+}
+
+// Without a display, cmd runs in the terminal the program was started from.
+TEST_F(Shell, WithoutADisplayCmdRunsInTheCallersTerminal) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
+  EnterFolder("drive_c");
+  const PtyPort terminal;
+  const auto flash = [&] {
+    ShowOn(nullptr);
+    const int tty = open(terminal.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    if (tty < 0 || dup2(tty, STDIN_FILENO) < 0 || dup2(tty, STDOUT_FILENO) < 0) _exit(4);
+    if (Result(ShellExecuteA(nullptr, "open", "cmd", "/c cd > C:\\out.txt", nullptr, SW_SHOWNORMAL)) <= 32) _exit(3);
+  };
+  EXPECT_EQ(StderrOf(flash, false), "");
+  EXPECT_TRUE(WaitUntil([&] {
+    std::ifstream out(Host("drive_c/out.txt"));
+    std::string line;
+    return std::getline(out, line) && line == "C:\\";
+  })) << "cmd never ran";
 }
 
 }  // namespace

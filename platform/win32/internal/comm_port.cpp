@@ -105,9 +105,10 @@ BOOL CommPort::Fail(const char* call, std::string_view step, int err, DWORD code
   return FailWith(TraceFailure(where, err, code));
 }
 
+// A gone device was traced once, when it went (MarkGone): a program that
+// polls it would otherwise fill the trace.
 BOOL CommPort::Unusable(const char* call) const {
-  return FClosed ? Fail(call, "handle closed", 0, ERROR_INVALID_HANDLE)
-                 : Fail(call, "device gone", 0, ERROR_DEVICE_NOT_CONNECTED);
+  return FClosed ? Fail(call, "handle closed", 0, ERROR_INVALID_HANDLE) : FailWith(ERROR_DEVICE_NOT_CONNECTED);
 }
 
 BOOL CommPort::Setup(DWORD inQueue) {
@@ -302,7 +303,7 @@ void CommPort::FailAll(DWORD status) {
 // HUP, read 0 and EIO): every queued transfer ends, from now on every call
 // fails and the engine leaves the descriptor alone.
 void CommPort::MarkGone(const char* step, int err) {
-  TraceFailure(FName + ": " + step, err, ERROR_DEVICE_NOT_CONNECTED);
+  TraceFailure(FName + ": device gone (" + step + ")", err, ERROR_DEVICE_NOT_CONNECTED);
   FGone = true;
   FailAll(ERROR_DEVICE_NOT_CONNECTED);
 }
@@ -485,7 +486,7 @@ int CommPort::PollTimeout(CommClock::time_point now) const {
 void CommPort::Service(short revents) {
   const auto now = CommClock::now();
   if (revents & POLLIN) FillFromDevice();
-  if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone("poll reports a hang-up", 0);
+  if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone("hang-up", 0);
   if (FGone) return;
   ServeReads(now);
   ServeWrites(now, (revents & POLLOUT) != 0);

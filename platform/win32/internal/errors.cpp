@@ -15,6 +15,10 @@ bool TraceOn() {
   const char* value = std::getenv("QUORVEL_TRACE");
   return value && std::strcmp(value, "1") == 0;
 }
+
+void WriteTrace(const std::string& text) {
+  if (TraceOn()) std::fputs(text.c_str(), stderr);  // one call, so lines of threads do not mix
+}
 }  // namespace
 
 DWORD GetLastError() { return LastError; }
@@ -55,6 +59,11 @@ DWORD TraceFailure(std::string_view step, int err, DWORD code) {
   std::string line(step);
   if (err != 0) line.append(": ").append(std::generic_category().message(err));
   line.append(" -> ").append(std::to_string(code)).append("\n");
-  std::fputs(line.c_str(), stderr);  // one call, so lines of threads do not mix
+  WriteTrace(line);
   return code;
+}
+
+// The trace stands in for the debugger, as Wine's debugstr channel does.
+void OutputDebugStringA(LPCSTR text) {
+  if (text) WriteTrace(text);
 }

@@ -25,6 +25,7 @@ BOOL FailWithErrno(int err);
 // one line on stderr, "<step>: <system error> -> <code>", or without the
 // system error when err is 0, e.g.
 //   CreateFileA COM3: open /dev/ttyACM0: Permission denied -> 5
-// Gives code back, so a failing call can trace and fail in one line:
+// OutputDebugStringA writes its text to the same trace. Gives code back, so
+// a failing call can trace and fail in one line:
 //   return FailWith(TraceFailure("SetupComm COM3: size 0", 0, ERROR_INVALID_PARAMETER));
 DWORD TraceFailure(std::string_view step, int err, DWORD code);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <tuple>
 
 #include "dcb_termios.h"
@@ -56,6 +58,20 @@ bool IsPtySlave(int fd) {
   return fstat(fd, &st) == 0 && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
+// A UUCP lock, /var/lock/LCK..<device name> holding the id of a live process
+// in ASCII, as minicom and cu keep one: they neither flock nor mark the
+// device, and opening it would raise DTR under them. A lock whose process is
+// gone is stale and does not count.
+bool HeldByLockFile(const std::string& path) {
+  std::error_code ec;
+  const std::string name = fs::canonical(path, ec).filename().string();
+  if (ec) return false;
+  std::ifstream lock("/var/lock/LCK.." + name);
+  long pid = 0;
+  if (!(lock >> pid) || pid <= 0 || pid == getpid()) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 DeviceFailure MakeRawAndExclusive(int fd) {
   if (!isatty(fd)) return {"not a serial device", ENOENT};
   // flock conflicts also between two descriptors of one process, ends with
@@ -88,9 +104,14 @@ void UniqueFd::Reset() {
   FFd = -1;
 }
 
-bool IsPresent(const std::string& path) {
+bool IsPresent(const std::string& path) { return WhyAbsent(path).empty(); }
+
+std::string WhyAbsent(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && !IsPlaceholderUart(path);
+  if (stat(path.c_str(), &st) != 0) return std::generic_category().message(errno);
+  if (!S_ISCHR(st.st_mode)) return "not a character device";
+  if (IsPlaceholderUart(path)) return "no UART behind it";
+  return "";
 }
 
 std::vector<std::string> PresentHostDevices() {
@@ -112,6 +133,10 @@ std::vector<std::string> PresentHostDevices() {
 }
 
 UniqueFd OpenExclusive(const std::string& path, DeviceFailure& failure) {
+  if (HeldByLockFile(path)) {
+    failure = {"LCK.. lock", EBUSY};
+    return {};
+  }
   UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   failure = fd ? MakeRawAndExclusive(fd.Get()) : DeviceFailure{"open", errno};
   return failure ? UniqueFd() : std::move(fd);

@@ -30,6 +30,10 @@ class UniqueFd {
 // never opens the device (opening raises DTR, which resets boards).
 bool IsPresent(const std::string& path);
 
+// Why IsPresent says no, for a trace ("No such file or directory" for a
+// link whose device is unplugged); empty when the device is present.
+std::string WhyAbsent(const std::string& path);
+
 // Present host serial devices in COM order: /dev/ttyS*, /dev/ttyUSB*,
 // /dev/ttyACM*, each numerically.
 std::vector<std::string> PresentHostDevices();
@@ -43,7 +47,8 @@ struct DeviceFailure {
 
 // Opens the device raw, non-blocking and exclusively: flock, and TIOCEXCL
 // except on a pseudo-terminal slave (there the mark would outlive a killed
-// owner); on failure returns an empty descriptor and what failed.
+// owner); a device under another program's UUCP lock (LCK..) is not opened.
+// On failure returns an empty descriptor and what failed.
 UniqueFd OpenExclusive(const std::string& path, DeviceFailure& failure);
 
 // Drops the exclusive mark (the device can be opened again while another
