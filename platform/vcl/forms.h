@@ -93,7 +93,7 @@ class TCustomForm : public TWinControl {
  protected:
   // Fires OnCreate; an exception it raises is shown in the error box.
   void DoCreate();
-  HWND ClientHandle() const override { return FClient; }
+  void* ClientHandle() const override { return FClient; }
 
  private:
   friend class TFormWindow;
@@ -102,7 +102,7 @@ class TCustomForm : public TWinControl {
   void Place();
   void LayoutClient();
   void ApplyBorderStyle();
-  HWND FClient;
+  void* FClient;
   TPosition FPosition = poDefaultPosOnly;
   bool FPlacePending = false;
   TFormBorderStyle FBorderStyle = bsSizeable;

@@ -7,6 +7,7 @@
 #include "ansi.h"
 #include "forms.h"
 #include "vclqt.h"
+#include "window_table.h"
 
 namespace vcl {
 namespace {
@@ -82,10 +83,10 @@ TCustomForm* ParentForm(TControl* control) {
 }
 
 void ApplyTabSequence(TWinControl* root) {
-  std::vector<HWND> sequence;
+  std::vector<const TWinControl*> sequence;
   root->CollectTabSequence(sequence);
   for (std::size_t i = 1; i < sequence.size(); ++i)
-    QWidget::setTabOrder(static_cast<QWidget*>(sequence[i - 1]), static_cast<QWidget*>(sequence[i]));
+    QWidget::setTabOrder(WidgetOf(sequence[i - 1]), WidgetOf(sequence[i]));
 }
 
 }  // namespace vcl
@@ -146,7 +147,7 @@ void TFont::Apply() {
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* AOwner, HWND AWidget) : TComponent(AOwner), FWidget(AWidget) {
+TControl::TControl(TComponent* AOwner, void* AWidget) : TComponent(AOwner), FWidget(AWidget) {
   QWidget* widget = WidgetOf(this);
   widget->setProperty(vcl::kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
   widget->installEventFilter(new vcl::ControlHook(this, widget));
@@ -235,12 +236,16 @@ void TControl::SetShowHint(bool value) {
 
 // ---- TWinControl ----
 
-TWinControl::TWinControl(TComponent* AOwner, HWND AWidget, bool ATabStop)
-    : TControl(AOwner, AWidget), FTabStop(ATabStop), FFocusable(WidgetOf(this)->focusPolicy() != Qt::NoFocus) {
+TWinControl::TWinControl(TComponent* AOwner, void* AWidget, bool ATabStop)
+    : TControl(AOwner, AWidget),
+      FTabStop(ATabStop),
+      FFocusable(WidgetOf(this)->focusPolicy() != Qt::NoFocus),
+      FHandle(win32windows::Register([this](HWND, UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); })) {
   SetTabStop(ATabStop);
 }
 
 TWinControl::~TWinControl() {
+  win32windows::Unregister(FHandle);
   SetParent(nullptr);
   // The children's widgets belong to their controls, which the owner frees.
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
@@ -269,9 +274,11 @@ void TWinControl::SetTabStop(bool value) {
 void TWinControl::SetFocus() { WidgetOf(this)->setFocus(Qt::OtherFocusReason); }
 bool TWinControl::Focused() const { return WidgetOf(this)->hasFocus(); }
 
-void TWinControl::CollectTabSequence(std::vector<HWND>& sequence) const {
+LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
+
+void TWinControl::CollectTabSequence(std::vector<const TWinControl*>& sequence) const {
   for (const TWinControl* child : FTabList) {
-    if (child->FFocusable && child->FTabStop) sequence.push_back(child->Handle());
+    if (child->FFocusable && child->FTabStop) sequence.push_back(child);
     child->CollectTabSequence(sequence);
   }
 }

@@ -351,7 +351,7 @@ void TCustomForm::SetParent(TWinControl* AParent) {
   QWidget* window = WidgetOf(this);
   const Qt::WindowFlags flags = window->windowFlags();
   TWinControl::SetParent(AParent);
-  window->setParent(AParent ? static_cast<QWidget*>(AParent->Handle())->window() : nullptr, flags);
+  window->setParent(AParent ? WidgetOf(AParent)->window() : nullptr, flags);
 }
 
 TModalResult TCustomForm::ShowModal() {

@@ -290,6 +290,12 @@ void TLogMemo::ScrollLines(int delta) {
   view->verticalScrollBar()->setValue(view->Top() + delta);
 }
 
+LRESULT TLogMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg != EM_LINESCROLL) return TWinControl::WndProc(Msg, wParam, lParam);
+  ScrollLines(static_cast<int>(lParam));
+  return TRUE;
+}
+
 void TLogMemo::SetScrollBars(TScrollStyle value) {
   FScrollBars = value;
   const bool v = value == ssVertical || value == ssBoth;

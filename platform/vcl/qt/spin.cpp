@@ -53,5 +53,5 @@ TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidge
 // The halves follow the size at once, also while the widget is hidden.
 void TSpinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  static_cast<SpinWidget*>(Handle())->Arrange();
+  static_cast<SpinWidget*>(Widget())->Arrange();
 }

@@ -219,6 +219,12 @@ void TMemo::ScrollLines(int delta) {
   edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->value() + delta);
 }
 
+LRESULT TMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg != EM_LINESCROLL) return TWinControl::WndProc(Msg, wParam, lParam);
+  ScrollLines(static_cast<int>(lParam));
+  return TRUE;
+}
+
 bool TMemo::ReadOnly() const { return MemoOf(this)->isReadOnly(); }
 
 void TMemo::SetReadOnly(bool value) {
@@ -366,7 +372,7 @@ void TLabel::ShowCaption() {
 
 void TLabel::SetFocusControl(TWinControl* value) {
   FFocusControl = value;
-  LabelOf(this)->setBuddy(value ? static_cast<QWidget*>(value->Handle()) : nullptr);
+  LabelOf(this)->setBuddy(value ? WidgetOf(value) : nullptr);
   ShowCaption();
 }
 

@@ -15,12 +15,12 @@ namespace vcl {
 void EnsureApplication();
 
 template <class W, class... Args>
-HWND NewWidget(Args&&... args) {
+void* NewWidget(Args&&... args) {
   EnsureApplication();
   return new W(std::forward<Args>(args)...);
 }
 
-inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Widget()); }
 // The control whose widget this is, or none.
 TControl* ControlOf(const QWidget* widget);
 
