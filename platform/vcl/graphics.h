@@ -23,9 +23,15 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 enum TFontStyle { fsBold = 1 };
 using TFontStyles = int;  // a set of TFontStyle bits
 
+// The charsets are wingdi.h's macros, with its values, so that a unit sees the
+// same names whether <windows.h> or this header comes first.
 using TFontCharset = std::uint8_t;
-constexpr TFontCharset ANSI_CHARSET = 0;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
+#ifndef ANSI_CHARSET
+#define ANSI_CHARSET 0
+#endif
+#ifndef DEFAULT_CHARSET
+#define DEFAULT_CHARSET 1
+#endif
 
 class TControl;
 
