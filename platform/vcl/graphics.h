@@ -1,6 +1,6 @@
 // Colours and fonts of the window framework.
 //
-// How it works: a TFont belongs to one control and applies each property to
+// How it works: a TFont belongs to one control and hands each property to
 // that control's widget as soon as it is written; what is never written is
 // inherited from the parent control, as the widget toolkit inherits fonts.
 // Font names of the Windows build are mapped to installed families of the same
@@ -50,6 +50,10 @@ class TFont : public TObject {
   // Kept for the description; text is Windows-1252 whatever the charset.
   TFontCharset Charset() const { return FCharset; }
   void SetCharset(TFontCharset charset) { FCharset = charset; }
+
+  // Which properties were written (the others follow the parent's font).
+  enum TPart : unsigned { fpName = 1, fpHeight = 2, fpStyle = 4, fpColor = 8 };
+  bool Assigned(TPart part) const { return (FAssigned & part) != 0; }
 
  private:
   void Apply();

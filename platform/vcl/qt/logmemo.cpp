@@ -10,11 +10,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
 #include "ansi.h"
-#include "logtext.h"
+#include "logview.h"
 #include "vclqt.h"
 
 using vcl::WidgetOf;
@@ -31,59 +32,51 @@ QString Decode(const std::string& bytes) {
   return s;
 }
 
-class LogView : public QAbstractScrollArea {
+class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
  public:
-  LogView() {
+  LogWidget() : FView(*this) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { FView.ScrollTo(value); });
     Measure();
   }
 
-  vcl::LogText& Text() { return FText; }
-  const vcl::LogText& Text() const { return FText; }
+  vcl::LogView& View() { return FView; }
+  const vcl::LogView& View() const { return FView; }
 
-  // Rewraps when the width in characters changed, keeping the top line's
-  // text at the top.
+  // The characters that fit the pane's width, the lines its height.
   void FitColumns() {
-    const int columns = std::max(1, static_cast<int>((viewport()->width() - 2 * kMargin) / FCharWidth));
-    if (columns == FText.Columns()) return;
-    const std::uint64_t topStart = FText.RowAt(Top()).Start;
-    FText.SetColumns(columns);
-    UpdateRange();
-    verticalScrollBar()->setValue(static_cast<int>(FText.RowOf(topStart)));
+    FView.FitColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / FCharWidth));
+    FView.SetVisibleRows(VisibleRows());
   }
 
-  // The last display line can reach the top.
-  void UpdateRange() {
+  // The scroll bar shows the view's top line; the last line can reach the top.
+  void ScrollChanged() override {
     QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(std::max(1, VisibleRows()));
-    bar->setRange(0, static_cast<int>(FText.RowCount() - 1));
+    // The view has the top line already; the bar only shows it.
+    const QSignalBlocker quiet(bar);
+    bar->setPageStep(FView.VisibleRows());
+    bar->setRange(0, static_cast<int>(FView.Text().RowCount() - 1));
+    bar->setValue(static_cast<int>(FView.Top()));
     viewport()->update();
   }
-
-  void Appended() {
-    UpdateRange();
-    verticalScrollBar()->setValue(0);
+  void Invalidate() override { viewport()->update(); }
+  void CopyToClipboard(const std::string& bytes) override { QGuiApplication::clipboard()->setText(Decode(bytes)); }
+  void SelectionChanged(const std::string& bytes) override {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(Decode(bytes), QClipboard::Selection);
   }
 
-  void Cleared() {
-    FText.Clear();
-    FAnchor = FCaret = 0;
-    Appended();
-  }
-
-  int Top() const { return verticalScrollBar()->value(); }
+  int Top() const { return static_cast<int>(FView.Top()); }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
     QAbstractScrollArea::resizeEvent(e);
     FitColumns();
-    UpdateRange();
   }
 
   void changeEvent(QEvent* e) override {
@@ -91,7 +84,6 @@ class LogView : public QAbstractScrollArea {
     if (e->type() == QEvent::FontChange) {
       Measure();
       FitColumns();
-      UpdateRange();
     }
   }
 
@@ -100,17 +92,18 @@ class LogView : public QAbstractScrollArea {
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& pal = palette();
-    const auto [selStart, selEnd] = std::minmax(FAnchor, FCaret);
-    const std::int64_t rows = FText.RowCount();
+    const vcl::LogText& text = FView.Text();
+    const auto [selStart, selEnd] = FView.Selection();
+    const std::int64_t rows = text.RowCount();
     for (int r = 0; r <= VisibleRows() && Top() + r < rows; ++r) {
-      const vcl::LogText::Row row = FText.RowAt(Top() + r);
+      const vcl::LogText::Row row = text.RowAt(Top() + r);
       const qreal y = kMargin + r * FLineHeight;
-      const QString line = Decode(FText.Bytes(row.Start, row.Length));
+      const QString line = Decode(text.Bytes(row.Start, row.Length));
       painter.setPen(pal.color(QPalette::Text));
       painter.drawText(QPointF(kMargin, y + FAscent), line);
       // The selected part, the line break included when it is selected.
       const std::uint64_t end = row.Start + row.Length;
-      const bool breakSelected = selStart <= end && selEnd > end && FText.Bytes(end, 1) == "\n";
+      const bool breakSelected = selStart <= end && selEnd > end && text.Bytes(end, 1) == "\n";
       const std::uint64_t from = std::clamp(selStart, row.Start, end);
       const std::uint64_t to = std::clamp(selEnd, row.Start, end);
       if (from < to || breakSelected) {
@@ -123,9 +116,9 @@ class LogView : public QAbstractScrollArea {
       }
     }
     if (hasFocus()) {
-      const std::int64_t caretRow = FText.RowOf(FCaret) - Top();
+      const std::int64_t caretRow = text.RowOf(FView.Caret()) - Top();
       if (caretRow >= 0 && caretRow <= VisibleRows()) {
-        const qreal x = kMargin + static_cast<qreal>(FCaret - FText.RowAt(Top() + caretRow).Start) * FCharWidth;
+        const qreal x = kMargin + static_cast<qreal>(FView.Caret() - text.RowAt(Top() + caretRow).Start) * FCharWidth;
         const qreal y = kMargin + caretRow * FLineHeight;
         painter.fillRect(QRectF(x, y, 1, FLineHeight), pal.color(QPalette::Text));
       }
@@ -134,48 +127,42 @@ class LogView : public QAbstractScrollArea {
 
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
-    MoveCaret(OffsetAt(e->position()), e->modifiers() & Qt::ShiftModifier);
+    FView.MoveCaret(OffsetAt(e->position()), e->modifiers() & Qt::ShiftModifier);
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!(e->buttons() & Qt::LeftButton)) return;
     // Dragging past an edge scrolls.
-    if (e->position().y() < 0) verticalScrollBar()->setValue(Top() - 1);
-    if (e->position().y() > viewport()->height()) verticalScrollBar()->setValue(Top() + 1);
-    MoveCaret(OffsetAt(e->position()), true);
+    if (e->position().y() < 0) FView.ScrollTo(Top() - 1);
+    if (e->position().y() > viewport()->height()) FView.ScrollTo(Top() + 1);
+    FView.MoveCaret(OffsetAt(e->position()), true);
   }
 
   void keyPressEvent(QKeyEvent* e) override {
-    if (e == QKeySequence::Copy) return Copy();
-    if (e == QKeySequence::SelectAll) return SelectAll();
-    const bool extend = e->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const std::int64_t row = FText.RowOf(FCaret);
-    const vcl::LogText::Row current = FText.RowAt(row);
-    switch (e->key()) {
-      case Qt::Key_Left: return MoveCaret(FCaret - (FCaret > 0 ? 1 : 0), extend);
-      case Qt::Key_Right: return MoveCaret(std::min(FCaret + 1, FText.Size()), extend);
-      case Qt::Key_Up: return MoveCaret(OffsetInRow(row - 1, FCaret - current.Start), extend);
-      case Qt::Key_Down: return MoveCaret(OffsetInRow(row + 1, FCaret - current.Start), extend);
-      case Qt::Key_PageUp: return MoveCaret(OffsetInRow(row - VisibleRows(), FCaret - current.Start), extend);
-      case Qt::Key_PageDown: return MoveCaret(OffsetInRow(row + VisibleRows(), FCaret - current.Start), extend);
-      case Qt::Key_Home: return MoveCaret(ctrl ? 0 : current.Start, extend);
-      case Qt::Key_End: return MoveCaret(ctrl ? FText.Size() : current.Start + current.Length, extend);
-      default: e->ignore();  // Enter to the form's default button, the rest to the form
-    }
+    if (e == QKeySequence::Copy) return FView.Copy();
+    if (e == QKeySequence::SelectAll) return FView.SelectAll();
+    static constexpr std::pair<int, vcl::TLogKey> kKeys[] = {
+        {Qt::Key_Left, vcl::TLogKey::Left},     {Qt::Key_Right, vcl::TLogKey::Right},
+        {Qt::Key_Up, vcl::TLogKey::Up},         {Qt::Key_Down, vcl::TLogKey::Down},
+        {Qt::Key_PageUp, vcl::TLogKey::PageUp}, {Qt::Key_PageDown, vcl::TLogKey::PageDown},
+        {Qt::Key_Home, vcl::TLogKey::Home},     {Qt::Key_End, vcl::TLogKey::End}};
+    for (const auto& [qtKey, key] : kKeys)
+      if (e->key() == qtKey)
+        return FView.KeyDown(key, e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier);
+    e->ignore();  // Enter to the form's default button, the rest to the form
   }
 
   void contextMenuEvent(QContextMenuEvent* e) override {
     QMenu menu(this);
     QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + QLatin1Char('\t') +
                                    QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
-    copy->setEnabled(FAnchor != FCaret);
-    connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    copy->setEnabled(FView.HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { FView.Copy(); });
     menu.addSeparator();
     QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + QLatin1Char('\t') +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    all->setEnabled(FText.Size() > 0);
-    connect(all, &QAction::triggered, this, [this] { SelectAll(); });
+    all->setEnabled(FView.Text().Size() > 0);
+    connect(all, &QAction::triggered, this, [this] { FView.SelectAll(); });
     menu.exec(e->globalPos());
   }
 
@@ -187,66 +174,36 @@ class LogView : public QAbstractScrollArea {
     FAscent = metrics.ascent();
   }
 
-  int VisibleRows() const { return static_cast<int>((viewport()->height() - kMargin) / FLineHeight); }
-
-  std::uint64_t OffsetInRow(std::int64_t row, std::uint64_t column) const {
-    const vcl::LogText::Row r = FText.RowAt(std::clamp<std::int64_t>(row, 0, FText.RowCount() - 1));
-    return r.Start + std::min(column, r.Length);
-  }
+  int VisibleRows() const { return std::max(1, static_cast<int>((viewport()->height() - kMargin) / FLineHeight)); }
 
   std::uint64_t OffsetAt(QPointF point) const {
     const auto row = Top() + static_cast<std::int64_t>(std::floor((point.y() - kMargin) / FLineHeight));
     const double column = std::max(0.0, std::round((point.x() - kMargin) / FCharWidth));
-    return OffsetInRow(row, static_cast<std::uint64_t>(column));
+    return FView.OffsetInRow(row, static_cast<std::uint64_t>(column));
   }
 
-  // Moves the caret, extending the selection or not, and scrolls it into view.
-  void MoveCaret(std::uint64_t offset, bool extend) {
-    FCaret = offset;
-    if (!extend) FAnchor = offset;
-    const std::int64_t row = FText.RowOf(FCaret);
-    if (row < Top())
-      verticalScrollBar()->setValue(static_cast<int>(row));
-    else if (row >= Top() + VisibleRows())
-      verticalScrollBar()->setValue(static_cast<int>(row - VisibleRows() + 1));
-    viewport()->update();
-  }
-
-  void SelectAll() {
-    FAnchor = 0;
-    FCaret = FText.Size();
-    viewport()->update();
-  }
-
-  void Copy() const {
-    if (FAnchor == FCaret) return;
-    const auto [from, to] = std::minmax(FAnchor, FCaret);
-    QGuiApplication::clipboard()->setText(Decode(FText.Bytes(from, to - from)));
-  }
-
-  vcl::LogText FText;
-  std::uint64_t FAnchor = 0;  // where the selection began
-  std::uint64_t FCaret = 0;   // where it ends, the caret
+  vcl::LogView FView;
   qreal FCharWidth = 8;
   qreal FLineHeight = 16;
   qreal FAscent = 12;
 };
 
-LogView* ViewOf(const TLogMemo* c) { return static_cast<LogView*>(WidgetOf(c)); }
+LogWidget* WidgetOfMemo(const TLogMemo* c) { return static_cast<LogWidget*>(WidgetOf(c)); }
+vcl::LogView& ViewOf(const TLogMemo* c) { return WidgetOfMemo(c)->View(); }
 
 class TLogMemoLines : public TStrings {
  public:
   explicit TLogMemoLines(TLogMemo* memo) : FMemo(memo) {}
   int Add(const AnsiString& s) override {
-    FMemo->AppendText((ViewOf(FMemo)->Text().LastLineEmpty() ? "" : "\n") + s + "\n");
+    FMemo->AppendText((ViewOf(FMemo).Text().LastLineEmpty() ? "" : "\n") + s + "\n");
     return FMemo->LineCount() - 1;
   }
   void Clear() override { FMemo->Clear(); }
   int Count() const override { return FMemo->LineCount(); }
   AnsiString Strings(int index) const override {
     if (index < 0 || index >= FMemo->LineCount()) return {};
-    const vcl::LogText::Row row = ViewOf(FMemo)->Text().RowAt(index);
-    return ViewOf(FMemo)->Text().Bytes(row.Start, row.Length);
+    const vcl::LogText::Row row = ViewOf(FMemo).Text().RowAt(index);
+    return ViewOf(FMemo).Text().Bytes(row.Start, row.Length);
   }
 
  private:
@@ -256,38 +213,37 @@ class TLogMemoLines : public TStrings {
 }  // namespace
 
 TLogMemo::TLogMemo(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<LogView>(), true), FLines(std::make_unique<TLogMemoLines>(this)) {
+    : TWinControl(AOwner, vcl::NewWidget<LogWidget>(this), true), FLines(std::make_unique<TLogMemoLines>(this)) {
   SetScrollBars(ssNone);
 }
 
 TLogMemo::~TLogMemo() = default;
 
-AnsiString TLogMemo::Text() const { return ViewOf(this)->Text().Text(); }
+AnsiString TLogMemo::Text() const { return ViewOf(this).Text().Text(); }
 
 void TLogMemo::SetText(const AnsiString& value) {
   Clear();
   AppendText(value);
 }
 
-void TLogMemo::Clear() { ViewOf(this)->Cleared(); }
+void TLogMemo::Clear() { ViewOf(this).Clear(); }
 
 void TLogMemo::AppendText(const AnsiString& s) {
-  ViewOf(this)->Text().Append(s);
-  ViewOf(this)->Appended();
+  ViewOf(this).Text().Append(s);
+  ViewOf(this).Appended();
 }
 
 int TLogMemo::LineCount() {
-  LogView* view = ViewOf(this);
-  view->FitColumns();
-  return static_cast<int>(view->Text().RowCount()) - (view->Text().LastLineEmpty() ? 1 : 0);
+  WidgetOfMemo(this)->FitColumns();
+  const vcl::LogText& text = ViewOf(this).Text();
+  return static_cast<int>(text.RowCount()) - (text.LastLineEmpty() ? 1 : 0);
 }
 
-int TLogMemo::TopLine() const { return ViewOf(this)->Top(); }
+int TLogMemo::TopLine() const { return WidgetOfMemo(this)->Top(); }
 
 void TLogMemo::ScrollLines(int delta) {
-  LogView* view = ViewOf(this);
-  view->FitColumns();
-  view->verticalScrollBar()->setValue(view->Top() + delta);
+  WidgetOfMemo(this)->FitColumns();
+  ViewOf(this).ScrollTo(ViewOf(this).Top() + delta);
 }
 
 LRESULT TLogMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -299,5 +255,5 @@ LRESULT TLogMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
 void TLogMemo::SetScrollBars(TScrollStyle value) {
   FScrollBars = value;
   const bool v = value == ssVertical || value == ssBoth;
-  ViewOf(this)->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  WidgetOfMemo(this)->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
