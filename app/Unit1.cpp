@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Unit2.h"
-#include "messages.h"
 #include "shown_text.h"
+#include "win32.h"
 
 TForm1* Form1 = nullptr;
 

@@ -45,6 +45,7 @@
 #include "shown_text.h"
 #include "temp_prefix.h"
 #include "terminal_text.h"
+#include "vclqt.h"
 
 namespace {
 
@@ -252,8 +253,7 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
   auto* bar = static_cast<QMenuBar*>(form.MainMenu1->Bar());
   MenuWatch menu(bar->actions().at(0)->menu());
   std::unique_ptr<User> user;
-  if (typing)
-    user = std::make_unique<User>(static_cast<QWidget*>(form.MemoTrm->Handle()), bar, 100, (end - start) * 9 / 10);
+  if (typing) user = std::make_unique<User>(vcl::WidgetOf(form.MemoTrm), bar, 100, (end - start) * 9 / 10);
 
   // The GUI thread runs the window's own loop; a 10 ms timer notes how long
   // it waits, another watches the progress.

@@ -1,8 +1,10 @@
 // Controls: the visual components of the window framework.
 //
 // How it works: every control is a TComponent, freed by its owner (normally the
-// form), and owns one Qt widget, which it creates in its constructor and deletes
-// in its destructor; Handle() gives that widget as an opaque HWND. Parent is a
+// form), and owns one widget of the window toolkit (through the backend
+// contract of wscontrols.h), made in its constructor and deleted in its
+// destructor; a windowed control also has a window handle (HWND) that
+// window messages reach (SendMessageA). Parent is a
 // separate relation: SetParent places the widget inside the parent's client
 // area at Left/Top (pixels of the parent's client area). A control that is
 // destroyed first takes its child controls' widgets out of its own, so every
@@ -25,6 +27,7 @@
 #include "classes.h"
 #include "graphics.h"
 #include "win32.h"
+#include "wscontrols.h"
 
 class TWinControl;
 namespace vcl {
@@ -87,17 +90,15 @@ class TControl : public TComponent {
 
   TFont* Font() { return &FFont; }
 
-  // The control's widget, opaque to the units.
-  HWND Handle() const { return FWidget; }
+  // The control's widget in the toolkit, for the backend.
+  vcl::WSControl* Widget() const { return FWidget.get(); }
 
   // Keeps the anchored distances after the parent's client area was resized.
   virtual void ParentResized();
 
  protected:
   // AWidget: the control's new widget, which the control owns from now on.
-  TControl(TComponent* AOwner, HWND AWidget);
-  // The client area is the widget itself unless a control says otherwise.
-  virtual HWND ClientHandle() const { return FWidget; }
+  TControl(TComponent* AOwner, std::unique_ptr<vcl::WSControl> AWidget);
   // Runs after the font changed (controls that size themselves to it).
   virtual void FontChanged() {}
 
@@ -105,7 +106,7 @@ class TControl : public TComponent {
   friend class TFont;
   friend class TWinControl;
   void RememberAnchorDistances();
-  HWND FWidget;
+  std::unique_ptr<vcl::WSControl> FWidget;
   TWinControl* FParent = nullptr;
   bool FVisible = true;
   AnsiString FHint;
@@ -129,25 +130,29 @@ class TWinControl : public TControl {
   void SetFocus();
   bool Focused() const;
 
+  // The control's window: SendMessageA(Handle(), ...) reaches WndProc.
+  HWND Handle() const { return FHandle; }
+
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
 
-  // The widget children are placed in (a form's area below its menu bar).
-  HWND ClientArea() const { return ClientHandle(); }
-
  protected:
   // ATabStop: whether the control takes part in the tab sequence by default.
-  TWinControl(TComponent* AOwner, HWND AWidget, bool ATabStop);
+  TWinControl(TComponent* AOwner, std::unique_ptr<vcl::WSControl> AWidget, bool ATabStop);
+  // Carries out a message sent to Handle(); messages a control does not
+  // understand return 0.
+  virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
 
  private:
   friend class TControl;
   friend void vcl::ApplyTabSequence(TWinControl* root);
   // The focusable widgets of the children, in tab order, containers walked.
-  void CollectTabSequence(std::vector<HWND>& sequence) const;
+  void CollectTabSequence(std::vector<vcl::WSControl*>& sequence) const;
   std::vector<TControl*> FControls;    // children in the order they were added
   std::vector<TWinControl*> FTabList;  // windowed children in tab order
   bool FTabStop;
   bool FFocusable;  // whether the widget takes the focus at all
+  HWND FHandle;
 };
 
 // Where a stored form description places a control: pixels of the parent's

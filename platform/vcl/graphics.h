@@ -1,6 +1,6 @@
 // Colours and fonts of the window framework.
 //
-// How it works: a TFont belongs to one control and applies each property to
+// How it works: a TFont belongs to one control and hands each property to
 // that control's widget as soon as it is written; what is never written is
 // inherited from the parent control, as the widget toolkit inherits fonts.
 // Font names of the Windows build are mapped to installed families of the same
@@ -23,9 +23,15 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 enum TFontStyle { fsBold = 1 };
 using TFontStyles = int;  // a set of TFontStyle bits
 
+// The charsets are wingdi.h's macros, with its values, so that a unit sees the
+// same names whether <windows.h> or this header comes first.
 using TFontCharset = std::uint8_t;
-constexpr TFontCharset ANSI_CHARSET = 0;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
+#ifndef ANSI_CHARSET
+#define ANSI_CHARSET 0
+#endif
+#ifndef DEFAULT_CHARSET
+#define DEFAULT_CHARSET 1
+#endif
 
 class TControl;
 
@@ -44,6 +50,10 @@ class TFont : public TObject {
   // Kept for the description; text is Windows-1252 whatever the charset.
   TFontCharset Charset() const { return FCharset; }
   void SetCharset(TFontCharset charset) { FCharset = charset; }
+
+  // Which properties were written (the others follow the parent's font).
+  enum TPart : unsigned { fpName = 1, fpHeight = 2, fpStyle = 4, fpColor = 8 };
+  bool Assigned(TPart part) const { return (FAssigned & part) != 0; }
 
  private:
   void Apply();

@@ -40,6 +40,10 @@ class TLogMemo : public TWinControl {
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle value);
 
+ protected:
+  // EM_LINESCROLL, as TMemo.
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
  private:
   std::unique_ptr<TStrings> FLines;
   TScrollStyle FScrollBars = ssNone;

@@ -96,6 +96,11 @@ class TMemo : public TWinControl {
 
   TKeyPressEvent OnKeyPress;
 
+ protected:
+  // EM_LINESCROLL scrolls by lParam display lines (wParam, the sideways
+  // scroll, is ignored: the memo wraps).
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
  private:
   std::unique_ptr<TStrings> FLines;
   bool FWordWrap = true;

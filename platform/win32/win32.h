@@ -33,13 +33,28 @@ using LPCSTR = const char*;
 using LPDWORD = DWORD*;
 using LPBYTE = BYTE*;
 using HANDLE = void*;
-using HWND = void*;
 using HMODULE = void*;
 using HINSTANCE = void*;
 struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 using REGSAM = DWORD;
+
+// ---- user32: window messages ----
+// A window is known by its handle; SendMessageA calls the window's procedure
+// with the message and returns its result. A handle that names no window
+// fails the call: 0, GetLastError() ERROR_INVALID_WINDOW_HANDLE.
+struct HWND__;
+using HWND = HWND__*;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+// Scrolls an edit control: wParam characters sideways, lParam lines down.
+constexpr UINT EM_LINESCROLL = 0x00B6;
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;

@@ -123,7 +123,7 @@ class FitChecker {
   // the other controls there.
   void CheckPlace(const TControl* label) {
     const QRect at = WidgetOf(label)->geometry();
-    const QWidget* area = static_cast<QWidget*>(label->Parent()->ClientArea());
+    const QWidget* area = vcl::ClientAreaOf(label->Parent());
     if (!area->rect().contains(at)) FFaults << label->Name << " runs out of " << label->Parent()->Name << "\n";
     const TWinControl* parent = label->Parent();
     for (int i = 0; i < parent->ControlCount(); ++i) {

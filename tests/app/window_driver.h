@@ -11,12 +11,13 @@
 
 #include "ansi.h"
 #include "forms.h"
+#include "vclqt.h"
 #include "wait_until.h"
 
 // A program string: the Windows-1252 bytes of a UTF-8 literal.
 inline AnsiString Ansi(const char* utf8) { return vcl::ToAnsi(QString::fromUtf8(utf8)); }
 
-inline QWidget* WidgetOf(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+using vcl::WidgetOf;
 
 // True once pred holds; false after a generous deadline. The event loop runs
 // meanwhile, so timers fire and the window works as it would for a user.

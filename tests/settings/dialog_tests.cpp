@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings_fixture.h"
+#include "vclqt.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(DescriptionTest, EveryControlWhereTheDescriptionPutsIt) {
     EXPECT_EQ(p.control->TabOrder(), p.tab);
   }
   // The code page's "Ü" reaches the screen as the letter.
-  EXPECT_EQ(static_cast<QGroupBox*>(f.GroupBox3->Handle())->title(), QString::fromUtf8(" Übertragungspuffer "));
+  EXPECT_EQ(static_cast<QGroupBox*>(vcl::WidgetOf(f.GroupBox3))->title(), QString::fromUtf8(" Übertragungspuffer "));
 
   struct Caption {
     TLabel* label;
@@ -406,7 +407,7 @@ TEST_F(ShowSetupTest, RendersTheDialog) {
   MappedPorts ports{1, 2};
   TSerDlgData data = Record(1, 115200, 0x0301);
   EXPECT_FALSE(RunSetup(data, [](TFormCOMSetup& d) {
-    const QPixmap picture = static_cast<QWidget*>(d.Handle())->grab();
+    const QPixmap picture = vcl::WidgetOf(&d)->grab();
     EXPECT_EQ(picture.width(), 256);
     EXPECT_EQ(picture.height(), 297);
     if (const char* dir = std::getenv("QUORVEL_SCREENSHOTS")) {

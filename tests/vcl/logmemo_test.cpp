@@ -11,8 +11,8 @@
 
 #include "forms.h"
 #include "logmemo.h"
-#include "messages.h"
 #include "vcl_test_support.h"
+#include "win32.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "forms.h"
-#include "messages.h"
 #include "stdctrls.h"
 #include "vcl_test_support.h"
+#include "win32.h"
 
 namespace {
 
@@ -129,6 +129,30 @@ TEST_F(MemoTest, AppendKeepsCountsAndLineScrollPutsTheLastLineOnTop) {
   memo->AppendText("a\r");
   memo->AppendText("\nb");
   EXPECT_EQ(memo->Text(), "a\r\n\r\nb");
+}
+
+}  // namespace
+
+namespace {
+
+// Every windowed control has a window of its own while it lives; messages the
+// control does not understand return 0, and its window goes with it.
+TEST(ControlWindow, EachWindowedControlHasItsOwnHandleUntilItIsDestroyed) {
+  auto* form = new TForm(nullptr);
+  auto* memo = new TMemo(form);
+  auto* button = new TButton(form);
+  const HWND handles[] = {form->Handle(), memo->Handle(), button->Handle()};
+  EXPECT_NE(handles[0], handles[1]);
+  EXPECT_NE(handles[1], handles[2]);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(SendMessageA(button->Handle(), EM_LINESCROLL, 0, 1), 0);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "a known window with a message it ignores";
+  EXPECT_EQ(SendMessageA(memo->Handle(), EM_LINESCROLL, 0, 0), TRUE);
+  delete form;
+  for (HWND gone : handles) {
+    EXPECT_EQ(SendMessageA(gone, EM_LINESCROLL, 0, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  }
 }
 
 }  // namespace

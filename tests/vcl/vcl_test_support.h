@@ -11,9 +11,10 @@
 #include "controls.h"
 #include "forms.h"
 #include "stdctrls.h"
+#include "vclqt.h"
 #include "wait_until.h"
 
-inline QWidget* W(const TControl* control) { return static_cast<QWidget*>(control->Handle()); }
+inline QWidget* W(const TControl* control) { return vcl::WidgetOf(control); }
 
 // Processes events until condition holds; fails the test after a generous deadline.
 inline void WaitFor(const std::function<bool()>& condition, const char* what) {

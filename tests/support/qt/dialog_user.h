@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "comsetup.h"
+#include "vclqt.h"
 
 // The dialog that shows now: the one form of its class among the application's.
 inline TFormCOMSetup* ShownDialog() {
@@ -55,23 +56,23 @@ inline void WhenDialogShows(UserActions user,
 // ---- what the user does, on the real widgets ----
 
 inline void Pick(TComboBox* box, const char* text) {
-  auto* widget = static_cast<QComboBox*>(box->Handle());
+  auto* widget = static_cast<QComboBox*>(vcl::WidgetOf(box));
   const int index = widget->findText(QString::fromUtf8(text));
   ASSERT_GE(index, 0) << text;
   widget->setCurrentIndex(index);
   emit widget->activated(index);
 }
 
-inline void Click(TWinControl* buttonLike) { static_cast<QAbstractButton*>(buttonLike->Handle())->click(); }
+inline void Click(TWinControl* buttonLike) { static_cast<QAbstractButton*>(vcl::WidgetOf(buttonLike))->click(); }
 
 inline void Spin(TSpinButton* spin, Qt::ArrowType arrow, int presses) {
-  for (auto* half : static_cast<QWidget*>(spin->Handle())->findChildren<QToolButton*>())
+  for (auto* half : vcl::WidgetOf(spin)->findChildren<QToolButton*>())
     if (half->arrowType() == arrow)
       for (int i = 0; i < presses; ++i) half->click();
 }
 
 // What the window manager does when the title bar's close box is pressed.
-inline void PressCloseBox(TFormCOMSetup& dialog) { static_cast<QWidget*>(dialog.Handle())->close(); }
+inline void PressCloseBox(TFormCOMSetup& dialog) { vcl::WidgetOf(&dialog)->close(); }
 
 enum class Leave { Ok, Abort, CloseBox };
 

@@ -37,7 +37,7 @@ namespace {
 QPushButton* ButtonOf(const TButton* c) { return static_cast<QPushButton*>(WidgetOf(c)); }
 }  // namespace
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QPushButton>(), true) {
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QPushButton>(this), true) {
   QObject::connect(ButtonOf(this), &QPushButton::clicked, ButtonOf(this), [this] { Click(); });
 }
 
@@ -60,7 +60,7 @@ namespace {
 QLineEdit* EditOf(const TEdit* c) { return static_cast<QLineEdit*>(WidgetOf(c)); }
 }  // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLineEdit>(), true) {}
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLineEdit>(this), true) {}
 AnsiString TEdit::Text() const { return ToAnsi(EditOf(this)->text()); }
 void TEdit::SetText(const AnsiString& value) { EditOf(this)->setText(FromAnsi(value)); }
 bool TEdit::ReadOnly() const { return EditOf(this)->isReadOnly(); }
@@ -181,7 +181,7 @@ class TMemoLines : public TStrings {
 }  // namespace
 
 TMemo::TMemo(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<MemoEdit>(this), true), FLines(std::make_unique<TMemoLines>(this)) {
+    : TWinControl(AOwner, vcl::NewWidget<MemoEdit>(this, this), true), FLines(std::make_unique<TMemoLines>(this)) {
   SetScrollBars(ssNone);
 }
 
@@ -219,6 +219,12 @@ void TMemo::ScrollLines(int delta) {
   edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->value() + delta);
 }
 
+LRESULT TMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg != EM_LINESCROLL) return TWinControl::WndProc(Msg, wParam, lParam);
+  ScrollLines(static_cast<int>(lParam));
+  return TRUE;
+}
+
 bool TMemo::ReadOnly() const { return MemoOf(this)->isReadOnly(); }
 
 void TMemo::SetReadOnly(bool value) {
@@ -249,7 +255,7 @@ namespace {
 QCheckBox* CheckOf(const TCheckBox* c) { return static_cast<QCheckBox*>(WidgetOf(c)); }
 }  // namespace
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QCheckBox>(), true) {
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QCheckBox>(this), true) {
   QObject::connect(CheckOf(this), &QCheckBox::toggled, CheckOf(this), [this] { vcl::Fire(OnClick, this); });
 }
 
@@ -297,7 +303,7 @@ class TComboItems : public TStrings {
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<ComboWidget>(this), true),
+    : TWinControl(AOwner, vcl::NewWidget<ComboWidget>(this, this), true),
       FItems(std::make_unique<TComboItems>(ComboOf(this))) {
   QComboBox* box = ComboOf(this);
   SetStyle(csDropDown);
@@ -348,7 +354,7 @@ QString WithoutAccelerator(const QString& caption) {
 
 }  // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>()) {
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>(this)) {
   LabelOf(this)->setTextFormat(Qt::PlainText);
   LabelOf(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -366,7 +372,7 @@ void TLabel::ShowCaption() {
 
 void TLabel::SetFocusControl(TWinControl* value) {
   FFocusControl = value;
-  LabelOf(this)->setBuddy(value ? static_cast<QWidget*>(value->Handle()) : nullptr);
+  LabelOf(this)->setBuddy(value ? WidgetOf(value) : nullptr);
   ShowCaption();
 }
 
@@ -402,6 +408,6 @@ namespace {
 QGroupBox* GroupOf(const TGroupBox* c) { return static_cast<QGroupBox*>(WidgetOf(c)); }
 }  // namespace
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QGroupBox>(), false) {}
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QGroupBox>(this), false) {}
 AnsiString TGroupBox::Caption() const { return ToAnsi(GroupOf(this)->title()); }
 void TGroupBox::SetCaption(const AnsiString& value) { GroupOf(this)->setTitle(FromAnsi(value)); }

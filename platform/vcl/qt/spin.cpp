@@ -46,12 +46,12 @@ class SpinWidget : public QWidget {
 
 }  // namespace
 
-TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<SpinWidget>(this), true) {
+TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<SpinWidget>(this, this), true) {
   SetBounds(0, 0, 20, 25);
 }
 
 // The halves follow the size at once, also while the widget is hidden.
 void TSpinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  static_cast<SpinWidget*>(Handle())->Arrange();
+  static_cast<SpinWidget*>(vcl::WidgetOf(this))->Arrange();
 }

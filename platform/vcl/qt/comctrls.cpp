@@ -7,7 +7,7 @@
 
 using vcl::WidgetOf;
 
-TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLabel>(), false) {
+TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLabel>(this), false) {
   auto* label = static_cast<QLabel*>(WidgetOf(this));
   label->setTextFormat(Qt::PlainText);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -42,7 +42,7 @@ void TStatusBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TStatusBar::ParentResized() {
   if (!Parent()) return;
-  const QWidget* area = static_cast<QWidget*>(Parent()->ClientArea());
+  const QWidget* area = vcl::ClientAreaOf(Parent());
   QWidget* bar = WidgetOf(this);
   bar->setGeometry(0, area->height() - bar->height(), area->width(), bar->height());
 }

@@ -12,7 +12,9 @@ using vcl::WidgetOf;
 
 // ---- TPanel ----
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QFrame>(), false) { SetBevelOuter(bvRaised); }
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QFrame>(this), false) {
+  SetBevelOuter(bvRaised);
+}
 
 void TPanel::SetBevelOuter(TBevelCut value) {
   FBevelOuter = value;
@@ -26,7 +28,7 @@ void TPanel::SetBevelOuter(TBevelCut value) {
 
 // ---- TImage ----
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>()) {
+TImage::TImage(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>(this)) {
   static_cast<QLabel*>(WidgetOf(this))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -201,11 +201,9 @@ namespace {
 QWidget* MenuBarOf(const TMainMenu* menu) { return menu ? static_cast<QMenuBar*>(menu->Bar()) : nullptr; }
 }  // namespace
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this), false) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this, this), false) {
   QWidget* window = WidgetOf(this);
-  auto* client = new QWidget(window);
-  FClient = client;
-  vcl::WatchClientArea(this, client);
+  vcl::QtControlOf(this)->SetClientArea(this, new QWidget(window));
   TControl::SetVisible(false);
   window->resize(320, 240);
   LayoutClient();
@@ -261,11 +259,11 @@ void TCustomForm::LayoutClient() {
     top = bar->sizeHint().height();
     bar->setGeometry(0, 0, window->width(), top);
   }
-  static_cast<QWidget*>(FClient)->setGeometry(0, top, window->width(), window->height() - top);
+  vcl::ClientAreaOf(this)->setGeometry(0, top, window->width(), window->height() - top);
 }
 
-int TCustomForm::ClientWidth() const { return static_cast<QWidget*>(FClient)->width(); }
-int TCustomForm::ClientHeight() const { return static_cast<QWidget*>(FClient)->height(); }
+int TCustomForm::ClientWidth() const { return vcl::ClientAreaOf(this)->width(); }
+int TCustomForm::ClientHeight() const { return vcl::ClientAreaOf(this)->height(); }
 
 void TCustomForm::SetClientWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
 
@@ -351,7 +349,7 @@ void TCustomForm::SetParent(TWinControl* AParent) {
   QWidget* window = WidgetOf(this);
   const Qt::WindowFlags flags = window->windowFlags();
   TWinControl::SetParent(AParent);
-  window->setParent(AParent ? static_cast<QWidget*>(AParent->Handle())->window() : nullptr, flags);
+  window->setParent(AParent ? WidgetOf(AParent)->window() : nullptr, flags);
 }
 
 TModalResult TCustomForm::ShowModal() {

@@ -1,0 +1,52 @@
+// The backend contract of controls: what the framework's core asks of a
+// control's widget in the window toolkit.
+//
+// How it works: each control owns one WSControl, made for it by the backend
+// that is linked (the Qt backend in qt/), and reaches the toolkit only through
+// it. The core keeps the logic (parents, bounds and anchors, tab order, fonts
+// as written); the backend carries each request out on its widget and reports
+// back through the control's public members (a resized client area calls the
+// children's ParentResized, a click the control's Click, ...). Bounds are
+// pixels of the parent's client area.
+#pragma once
+
+#include <vector>
+
+class TFont;
+
+namespace vcl {
+
+struct TWidgetBounds {
+  int Left, Top, Width, Height;
+};
+
+class WSControl {
+ public:
+  virtual ~WSControl() = default;
+
+  // Places the widget in parent's client area; nullptr takes it out.
+  virtual void SetParent(WSControl* parent) = 0;
+  virtual TWidgetBounds Bounds() const = 0;
+  virtual void SetBounds(const TWidgetBounds& bounds) = 0;
+  // The size of the area the widget's children are placed in.
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  // Shown on the screen: visible, and so are its parents.
+  virtual bool Showing() const = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  // Takes the parts of font that were written; the rest follows the parent.
+  virtual void ApplyFont(const TFont& font) = 0;
+
+  // Whether the widget takes the focus at all.
+  virtual bool TakesFocus() const = 0;
+  // Whether Tab reaches it (when it takes the focus).
+  virtual void SetTabStop(bool tabStop) = 0;
+  virtual void SetFocus() = 0;
+  virtual bool Focused() const = 0;
+  // Called on a window: Tab walks these widgets in this order.
+  virtual void SetTabSequence(const std::vector<WSControl*>& sequence) = 0;
+};
+
+}  // namespace vcl
