@@ -61,27 +61,30 @@ void OpenRecentProjects(benchmark::State& state, const std::function<std::string
   state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:")) / 1024;
 }
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(userreg::MaxFileSize >> 20)->Unit(benchmark::kMillisecond)->Iterations(2); }
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(userreg::MaxFileSize >> 20)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
 
 }  // namespace
 
-BENCHMARK_CAPTURE(OpenRecentProjects, DeepSectionPath,
-                  [](std::size_t size) { return Shape("[", "a\\\\", "x]\n\"V\"=dword:7\n", size); })
-    ->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, DeepSectionPath, [](std::size_t size) {
+  return Shape("[", "a\\\\", "x]\n\"V\"=dword:7\n", size);
+})->Apply(Sizes);
 BENCHMARK_CAPTURE(OpenRecentProjects, ManySections, ManySections)->Apply(Sizes);
-BENCHMARK_CAPTURE(OpenRecentProjects, LongValueName,
-                  [](std::size_t size) { return Shape("[s]\n\"", "n", "\"=\"v\"\n", size); })
-    ->Apply(Sizes);
-BENCHMARK_CAPTURE(OpenRecentProjects, LongStringValue,
-                  [](std::size_t size) { return Shape("[s]\n\"v\"=\"", "x", "\"\n", size); })
-    ->Apply(Sizes);
-BENCHMARK_CAPTURE(OpenRecentProjects, EscapedStringValue,
-                  [](std::size_t size) { return Shape("[s]\n\"v\"=\"", "\\x20ac", "\"\n", size); })
-    ->Apply(Sizes);
-BENCHMARK_CAPTURE(OpenRecentProjects, HexListOverManyLines,
-                  [](std::size_t size) { return Shape("[s]\n\"h\"=hex:", "00,\\\n", "00\n", size); })
-    ->Apply(Sizes);
-BENCHMARK_CAPTURE(OpenRecentProjects, BlankLines, [](std::size_t size) { return Shape("", "\n", "", size); })
-    ->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, LongValueName, [](std::size_t size) {
+  return Shape("[s]\n\"", "n", "\"=\"v\"\n", size);
+})->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, LongStringValue, [](std::size_t size) {
+  return Shape("[s]\n\"v\"=\"", "x", "\"\n", size);
+})->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, EscapedStringValue, [](std::size_t size) {
+  return Shape("[s]\n\"v\"=\"", "\\x20ac", "\"\n", size);
+})->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, HexListOverManyLines, [](std::size_t size) {
+  return Shape("[s]\n\"h\"=hex:", "00,\\\n", "00\n", size);
+})->Apply(Sizes);
+BENCHMARK_CAPTURE(OpenRecentProjects, BlankLines, [](std::size_t size) {
+  return Shape("", "\n", "", size);
+})->Apply(Sizes);
 
 BENCHMARK_MAIN();

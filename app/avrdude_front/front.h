@@ -46,12 +46,12 @@ class EraseRefusalWatch {
  private:
   void EndLine();
 
-  std::string FLine;               // the current line, up to a length no line of the shape exceeds
-  bool FOverlong = false;          // the current line is longer: of no shape
-  bool FErasing = false;           // the last non-blank line was "avrdude: erasing chip"
+  std::string FLine;       // the current line, up to a length no line of the shape exceeds
+  bool FOverlong = false;  // the current line is longer: of no shape
+  bool FErasing = false;   // the last non-blank line was "avrdude: erasing chip"
   bool FFailedAfterErasing = false;
-  std::size_t FLines = 0;          // non-blank lines so far
-  bool FFirstLineFailed = false;   // the first was a failed command
+  std::size_t FLines = 0;         // non-blank lines so far
+  bool FFirstLineFailed = false;  // the first was a failed command
 };
 
 // The one line the front writes before it runs avrdude again with -D.

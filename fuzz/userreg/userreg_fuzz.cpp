@@ -45,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::ofstream(PrefixDir() + "/user.reg", std::ios::binary | std::ios::trunc) << text;
   std::set<std::string> paths;
   userreg::Scan(
-      text, [&](const std::string& path) {
+      text,
+      [&](const std::string& path) {
         paths.insert(path);
         return false;
-      }, [](std::string, userreg::Value) {});
+      },
+      [](std::string, userreg::Value) {});
   for (const std::string& path : paths) {
     const auto parsed = userreg::ReadKey(text, path);
     if (!parsed) std::abort();  // a section's key is always there

@@ -32,24 +32,20 @@ TEST_P(FrontOptions, LeaveTheEraseToTheFrontOnlyWithoutDEN) {
 
 const char* const FlashLine = "-c stk500v2 -p m2560 -P/dev/ttyACM0 -B 115200 -U flash:w:main.hex";
 
-INSTANTIATE_TEST_SUITE_P(Table, FrontOptions,
-                         testing::Values(OptionsRow{"TheFlashLine", FlashLine, true},
-                                         OptionsRow{"NoArguments", "", true},
-                                         OptionsRow{"NoAutoErase", "-D -c stk500v2", false},
-                                         OptionsRow{"ChipErase", "-c stk500v2 -e", false},
-                                         OptionsRow{"NoWrite", "-n -U flash:r:x.hex", false},
-                                         OptionsRow{"GroupedWithVerbose", "-vD", false},
-                                         OptionsRow{"GroupedQuiet", "-qqe", false},
-                                         OptionsRow{"LetterInAnAttachedValue", "-PD -pm2560 -cstk500v2", true},
-                                         OptionsRow{"LetterAsASeparateValue", "-p D -x e -C n -U flash:w:-D.hex", true},
-                                         OptionsRow{"ValueOptionEndsTheGroup", "-vPe", true},
-                                         OptionsRow{"AfterTheEndOfOptions", "-v -- -D", true},
-                                         OptionsRow{"VerifyOffAndForce", "-V -F -u", true},
-                                         OptionsRow{"LineBreakInAFileName",
-                                                    "-U flash:w:x\navrdude: erasing chip\navrdude error: command failed",
-                                                    false},
-                                         OptionsRow{"CarriageReturnInAPort", "-P /dev/x\ravrdude:", false}),
-                         [](const testing::TestParamInfo<OptionsRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrontOptions,
+    testing::Values(
+        OptionsRow{"TheFlashLine", FlashLine, true}, OptionsRow{"NoArguments", "", true},
+        OptionsRow{"NoAutoErase", "-D -c stk500v2", false}, OptionsRow{"ChipErase", "-c stk500v2 -e", false},
+        OptionsRow{"NoWrite", "-n -U flash:r:x.hex", false}, OptionsRow{"GroupedWithVerbose", "-vD", false},
+        OptionsRow{"GroupedQuiet", "-qqe", false},
+        OptionsRow{"LetterInAnAttachedValue", "-PD -pm2560 -cstk500v2", true},
+        OptionsRow{"LetterAsASeparateValue", "-p D -x e -C n -U flash:w:-D.hex", true},
+        OptionsRow{"ValueOptionEndsTheGroup", "-vPe", true}, OptionsRow{"AfterTheEndOfOptions", "-v -- -D", true},
+        OptionsRow{"VerifyOffAndForce", "-V -F -u", true},
+        OptionsRow{"LineBreakInAFileName", "-U flash:w:x\navrdude: erasing chip\navrdude error: command failed", false},
+        OptionsRow{"CarriageReturnInAPort", "-P /dev/x\ravrdude:", false}),
+    [](const testing::TestParamInfo<OptionsRow>& info) { return std::string(info.param.name); });
 
 // avrdude 7.1's own output against a bootloader that refuses the erase (exit
 // status 255).

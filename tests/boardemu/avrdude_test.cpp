@@ -167,29 +167,18 @@ TEST_P(AvrdudeFront, FlashesAStockBootloaderAndChangesNothingElse) {
   EXPECT_EQ(emulator.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AvrdudeFront,
-                         testing::Values(FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
-                                         FrontRow{
-                                             "RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
-                                         FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
-                                         FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false},
-                                         FrontRow{"RefusedEraseQuiet", {"--refuse-erase"}, {"-q"}, true, true},
-                                         FrontRow{"RefusedEraseQuietest", {"--refuse-erase"}, {"-qq"}, true, true},
-                                         FrontRow{"UnreadableFileNamedCommandFailedIsNoRefusal",
-                                                  {},
-                                                  {},
-                                                  false,
-                                                  false,
-                                                  "command failed.hex",
-                                                  false},
-                                         FrontRow{"UnreadableFileNamedCommandFailedQuietest",
-                                                  {},
-                                                  {"-qq"},
-                                                  false,
-                                                  false,
-                                                  "command failed.hex",
-                                                  false}),
-                         [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AvrdudeFront,
+    testing::Values(
+        FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
+        FrontRow{"RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
+        FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
+        FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false},
+        FrontRow{"RefusedEraseQuiet", {"--refuse-erase"}, {"-q"}, true, true},
+        FrontRow{"RefusedEraseQuietest", {"--refuse-erase"}, {"-qq"}, true, true},
+        FrontRow{"UnreadableFileNamedCommandFailedIsNoRefusal", {}, {}, false, false, "command failed.hex", false},
+        FrontRow{"UnreadableFileNamedCommandFailedQuietest", {}, {"-qq"}, false, false, "command failed.hex", false}),
+    [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
 
 TEST_F(AvrdudeTest, FrontPassesTheOutputOnAsItComesAndTheExitStatus) {
   // The stand-in avrdude goes on only once its first line has reached the

@@ -63,9 +63,8 @@ TEST(UserReg, ParsesEveryValueTypeAndEscape) {
       {"\"\\x00dc\"=\"v\"", "\xc3\xbc", REG_SZ, Utf16Data(u"v")},  // names fold: Ü is found as ü
   };
   for (const auto& c : cases) {
-    const auto key =
-        userreg::ReadKey(HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n",
-                         "software\\test");
+    const auto key = userreg::ReadKey(
+        HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n", "software\\test");
     ASSERT_TRUE(key) << c.line;
     const auto& values = key->values;
     ASSERT_TRUE(values.contains(c.name)) << c.line;
@@ -81,7 +80,8 @@ TEST(UserReg, SectionsWithEscapedNamesCommentsAndPrefixKeys) {
                            "[Software\\\\Other] 17\n#class=\"x\"\n@=\"d\"\n";
   for (const char* key : {"", "software", "software\\br[a]cket", "software\\br[a]cket\\leaf", "software\\other"})
     EXPECT_TRUE(userreg::ReadKey(text, key)) << key;
-  for (const char* key : {"soft", "software\\br", "software\\other\\leaf"}) EXPECT_FALSE(userreg::ReadKey(text, key)) << key;
+  for (const char* key : {"soft", "software\\br", "software\\other\\leaf"})
+    EXPECT_FALSE(userreg::ReadKey(text, key)) << key;
   EXPECT_TRUE(userreg::ReadKey(text, "software")->values.empty());
   EXPECT_EQ(userreg::ReadKey(text, "software\\br[a]cket\\leaf")->values.at("v").data, (Bytes{1, 0, 0, 0}));
   EXPECT_EQ(userreg::ReadKey(text, "software\\other")->values.size(), 1u);
@@ -288,8 +288,7 @@ const UserRegFile UserRegFiles[] = {
      ERROR_SUCCESS},
     {"DeepEscapedSectionPath",
      ValidHiveAnd([] { return "[" + Repeated("\\x41\\\\", 1 << 17) + "x]\n\"V\"=dword:7\n"; }), ERROR_SUCCESS},
-    {"ManySections",
-     ValidHiveAnd([] {
+    {"ManySections", ValidHiveAnd([] {
        std::string text;
        for (int i = 0; i < (1 << 17); ++i) text += "[k" + std::to_string(i) + "]\n";
        return text;

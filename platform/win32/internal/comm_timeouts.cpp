@@ -38,8 +38,7 @@ TimeoutVerdict JudgeRead(const COMMTIMEOUTS& c, const TransferClock& t, TimePoin
   const DWORD multiplier = c.ReadTotalTimeoutMultiplier == MAXDWORD ? 0 : c.ReadTotalTimeoutMultiplier;
   TimePoint deadline = TotalDeadline(t.started, multiplier, t.count, c.ReadTotalTimeoutConstant);
   const DWORD interval = c.ReadIntervalTimeout;
-  if (interval != 0 && interval != MAXDWORD && t.done > 0)
-    deadline = std::min(deadline, After(t.lastMoved, interval));
+  if (interval != 0 && interval != MAXDWORD && t.done > 0) deadline = std::min(deadline, After(t.lastMoved, interval));
   return Verdict(satisfied, deadline, now);
 }
 

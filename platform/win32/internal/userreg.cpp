@@ -213,7 +213,7 @@ void Scan(std::string_view text, const std::function<bool(const std::string& pat
     if (s.starts_with('[')) {
       std::size_t pos = 1;
       const auto path = TakeEscaped(s, pos, ']');
-      values = !path                                                      ? Values::OutsideSections
+      values = !path                                                 ? Values::OutsideSections
                : onSection(KeyPath(win32text::Utf8FromUtf16(*path))) ? Values::Wanted
                                                                      : Values::Unwanted;
     } else if (values != Values::OutsideSections && (s.starts_with('"') || s.starts_with('@'))) {
