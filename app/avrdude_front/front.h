@@ -5,13 +5,19 @@
 // QUORVEL_AVRDUDE names, else the first avrdude on PATH that is not the front
 // itself) with the arguments as given. avrdude's standard output and input
 // are its own; its standard error, where avrdude writes everything, comes
-// through a pipe that the front passes on as it arrives and watches for one
-// signature: the line "erasing chip" followed by "command failed", a
-// bootloader refusing the chip erase, as the stock ATmega2560 bootloader
-// does (it erases each page as it writes it instead). When the run failed so
-// and the user gave none of -D, -e, -n, the front says so in one line and
-// runs avrdude once more with -D. Otherwise nothing changes; the exit status
-// is that of avrdude's last run. The rules are pure, for tests.
+// through a pipe that the front passes on as it arrives and watches for the
+// shape of avrdude's own failure at the chip erase, a bootloader refusing it
+// as the stock ATmega2560 bootloader does (it erases each page as it writes
+// it instead): the line "avrdude: erasing chip", then avrdude's whole line
+// for a failed STK500v2 command ("avrdude error: command failed"), and exit
+// status 255; with -qq, which hides the first line, that failure line as the
+// only output. Lines are matched whole, never searched: a file name that
+// avrdude repeats ("command failed.hex") sits inside a line of another shape,
+// and arguments holding a line break, which could forge avrdude's lines, rule
+// out the retry. When the run failed so and the user gave none of -D, -e, -n,
+// the front says so in one line and runs avrdude once more with -D.
+// Otherwise nothing changes; the exit status is that of avrdude's last run.
+// The rules are pure, for tests.
 #pragma once
 
 #include <string>
@@ -22,22 +28,30 @@ namespace avrdudefront {
 
 // Whether the arguments (after the program name) leave the erase to avrdude:
 // none of -D, -e, -n is given, alone or in a group such as -vD, read as
-// avrdude's option parser reads them (an option's value is not an option).
+// avrdude's option parser reads them (an option's value is not an option);
+// and none holds a line break.
 bool AllowsPageEraseRetry(const std::vector<std::string>& args);
+
+// avrdude's exit status when the chip erase failed (its main returns -1).
+inline constexpr int EraseFailedStatus = 255;
 
 // Watches avrdude's error output, fed in pieces as they come, for a refused
 // chip erase.
 class EraseRefusalWatch {
  public:
   void Feed(std::string_view output);
-  bool Seen() const { return FSeen; }
+  // Whether the run, ended with this exit status, was refused the chip erase.
+  bool Seen(int exitStatus) const;
 
  private:
   void EndLine();
 
-  std::string FLine;      // the current line's end, bounded
-  bool FErasing = false;  // the last non-blank line said "erasing chip"
-  bool FSeen = false;
+  std::string FLine;       // the current line, up to a length no line of the shape exceeds
+  bool FOverlong = false;  // the current line is longer: of no shape
+  bool FErasing = false;   // the last non-blank line was "avrdude: erasing chip"
+  bool FFailedAfterErasing = false;
+  std::size_t FLines = 0;         // non-blank lines so far
+  bool FFirstLineFailed = false;  // the first was a failed command
 };
 
 // The one line the front writes before it runs avrdude again with -D.

@@ -109,7 +109,8 @@ std::optional<Run> RunAvrdude(const std::string& avrdude, const std::vector<std:
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return Run{ExitCodeOf(status), watch.Seen()};
+  const int exitCode = ExitCodeOf(status);
+  return Run{exitCode, watch.Seen(exitCode)};
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   std::signal(SIGQUIT, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<Run> run = RunAvrdude(*avrdude, args);
-  if (run && run->exitCode != 0 && run->refusedErase && avrdudefront::AllowsPageEraseRetry(args)) {
+  if (run && run->refusedErase && avrdudefront::AllowsPageEraseRetry(args)) {
     Say(avrdudefront::PageEraseNotice);
     args.insert(args.begin(), "-D");
     run = RunAvrdude(*avrdude, args);

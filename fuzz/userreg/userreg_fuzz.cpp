@@ -1,5 +1,5 @@
 // The user.reg parser with the registry calls on what it parsed: the input is
-// written as the prefix's user.reg, every key it names is opened and every
+// written as the prefix's user.reg, every section's key is opened and every
 // value of it queried, sized and unsized. Nothing may crash, hang or leak,
 // and a value never takes more room than the size it reports. (A string
 // stored without its NUL comes back without it, as on Windows.)
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,20 @@ void QueryAll(HKEY key, const userreg::Key& parsed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(bytes), size);
   std::ofstream(PrefixDir() + "/user.reg", std::ios::binary | std::ios::trunc) << text;
-  const userreg::Hive hive = userreg::Parse(text);
-  for (const auto& [path, parsed] : hive) {
+  std::set<std::string> paths;
+  userreg::Scan(
+      text,
+      [&](const std::string& path) {
+        paths.insert(path);
+        return false;
+      },
+      [](std::string, userreg::Value) {});
+  for (const std::string& path : paths) {
+    const auto parsed = userreg::ReadKey(text, path);
+    if (!parsed) std::abort();  // a section's key is always there
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
-    QueryAll(key, parsed);
+    QueryAll(key, *parsed);
     if (RegCloseKey(key) != ERROR_SUCCESS) std::abort();
   }
   return 0;

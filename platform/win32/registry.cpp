@@ -65,8 +65,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return text;
 }
 
-userreg::Hive ReadUserHive() {
-  return userreg::Parse(ReadRegularFile(win32prefix::PrefixDir() + "/user.reg").value_or(""));
+std::optional<userreg::Key> ReadUserKey(const std::string& path) {
+  return userreg::ReadKey(ReadRegularFile(win32prefix::PrefixDir() + "/user.reg").value_or(""), path);
 }
 
 std::string JoinKeyPath(const std::string& parent, const std::string& sub) {
@@ -75,7 +75,7 @@ std::string JoinKeyPath(const std::string& parent, const std::string& sub) {
 
 // The key of a handle: an open key, or HKEY_CURRENT_USER's root read now.
 std::optional<userreg::Key> KeyOf(HKEY key) {
-  if (key == HKEY_CURRENT_USER) return ReadUserHive()[""];
+  if (key == HKEY_CURRENT_USER) return ReadUserKey("");
   if (const auto open = OpenKey(key)) return open->Values;
   return std::nullopt;
 }
@@ -105,10 +105,9 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD /*options*/, REGSAM access,
     return ERROR_FILE_NOT_FOUND;  // no other hive is kept
 
   const std::string path = JoinKeyPath(parentPath, win32text::Utf8FromAnsi(subKey ? subKey : ""));
-  userreg::Hive hive = ReadUserHive();
-  const auto found = hive.find(path);
-  if (found == hive.end()) return ERROR_FILE_NOT_FOUND;
-  *result = reinterpret_cast<HKEY>(win32handles::Insert(std::make_shared<RegistryKey>(path, std::move(found->second))));
+  std::optional<userreg::Key> found = ReadUserKey(path);
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  *result = reinterpret_cast<HKEY>(win32handles::Insert(std::make_shared<RegistryKey>(path, std::move(*found))));
   return ERROR_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,8 @@ struct FrontRow {
   std::vector<std::string> userOptions;
   bool flashed;  // written and verified; else the run fails and the flash stays erased
   bool notice;   // the front's one line about page erase
+  const char* hexName = "blink.hex";
+  bool hexReadable = true;  // else the file holds no Intel hex that avrdude can read
 };
 void PrintTo(const FrontRow& row, std::ostream* out) { *out << row.name; }
 
@@ -138,8 +141,8 @@ class AvrdudeFront : public AvrdudeTest, public testing::WithParamInterface<Fron
 
 TEST_P(AvrdudeFront, FlashesAStockBootloaderAndChangesNothingElse) {
   const FrontRow& row = GetParam();
-  const std::string hexFile = dir / "blink.hex";
-  WriteFile(hexFile, IntelHex(image));
+  const std::string hexFile = dir / row.hexName;
+  WriteFile(hexFile, row.hexReadable ? IntelHex(image) : "no hex\n");
   std::vector<std::string> options = {"--flash-out", dir / "flash.bin"};
   options.insert(options.end(), row.emulatorOptions.begin(), row.emulatorOptions.end());
   EmulatorProcess emulator(BOARDEMU_PATH, options);
@@ -148,25 +151,34 @@ TEST_P(AvrdudeFront, FlashesAStockBootloaderAndChangesNothingElse) {
   args.insert(args.end(), row.userOptions.begin(), row.userOptions.end());
   const ProgramResult result = RunFront(args);
   EXPECT_EQ(Count(result.output, avrdudefront::PageEraseNotice), row.notice ? 1u : 0u) << result.output;
+  const bool quietest = std::ranges::count(row.userOptions, "-qq") > 0;  // no progress lines
   if (row.flashed) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("468 bytes of flash verified"), std::string::npos) << result.output;
+    if (!quietest) {
+      EXPECT_NE(result.output.find("468 bytes of flash verified"), std::string::npos) << result.output;
+    }
     EXPECT_TRUE(ReadFile(dir / "flash.bin") == FlashAfterWriting(image));
   } else {
     EXPECT_NE(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("command failed"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(row.hexReadable ? "command failed" : "read from file"), std::string::npos)
+        << result.output;
     EXPECT_TRUE(ReadFile(dir / "flash.bin") == std::vector<std::uint8_t>(256 * 1024, 0xFF));
   }
   EXPECT_EQ(emulator.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AvrdudeFront,
-                         testing::Values(FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
-                                         FrontRow{
-                                             "RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
-                                         FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
-                                         FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false}),
-                         [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AvrdudeFront,
+    testing::Values(
+        FrontRow{"AcceptedEraseChangesNothing", {}, {}, true, false},
+        FrontRow{"RefusedEraseGoesOnWithPageErase", {"--refuse-erase"}, {}, true, true},
+        FrontRow{"UsersOwnChipEraseIsKept", {"--refuse-erase"}, {"-e"}, false, false},
+        FrontRow{"UsersOwnNoEraseIsKept", {}, {"-D"}, true, false},
+        FrontRow{"RefusedEraseQuiet", {"--refuse-erase"}, {"-q"}, true, true},
+        FrontRow{"RefusedEraseQuietest", {"--refuse-erase"}, {"-qq"}, true, true},
+        FrontRow{"UnreadableFileNamedCommandFailedIsNoRefusal", {}, {}, false, false, "command failed.hex", false},
+        FrontRow{"UnreadableFileNamedCommandFailedQuietest", {}, {"-qq"}, false, false, "command failed.hex", false}),
+    [](const testing::TestParamInfo<FrontRow>& info) { return std::string(info.param.name); });
 
 TEST_F(AvrdudeTest, FrontPassesTheOutputOnAsItComesAndTheExitStatus) {
   // The stand-in avrdude goes on only once its first line has reached the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "comm_port.h"
@@ -51,6 +52,32 @@ const TimeoutCase kCases[] = {
      0,
      10,
      {false, At(5000)}},
+    // reads at the extremes: a limit beyond the clock's range is none, never an overflow
+    {"huge multiplier per byte is no limit", Set(0, 0xFFFFFFFE, 0), true, 4096, 0, 0, 600'000, {false, Never}},
+    {"largest multiplier, count and constant are no limit",
+     Set(0, 0xFFFFFFFE, 0xFFFFFFFE),
+     true,
+     MAXDWORD,
+     0,
+     0,
+     600'000,
+     {false, Never}},
+    {"large total within the clock's range still counts",
+     Set(0, 1000, 0),
+     true,
+     2'000'000,
+     0,
+     0,
+     600'000,
+     {false, T0 + milliseconds(2'000'000'000)}},
+    {"largest interval from the last byte",
+     Set(0xFFFFFFFE, 0, 0),
+     true,
+     10,
+     1,
+     20,
+     30,
+     {false, T0 + milliseconds(20 + std::int64_t{0xFFFFFFFE})}},
     // writes, time-outs set by the program
     {"write without time-outs waits however long", Set(0, 0, 0), false, 10, 0, 0, 600'000, {false, Never}},
     {"write total time-out", Set(0, 0, 0, 2, 100), false, 10, 3, 50, 110, {false, At(120)}},
@@ -63,6 +90,15 @@ const TimeoutCase kCases[] = {
      120,
      {true, Never}},
     {"write with all bytes is done", Set(0, 0, 0, 2, 100), false, 10, 10, 50, 60, {true, Never}},
+    {"MAXDWORD write multiplier is no limit", Set(0, 0, 0, MAXDWORD, 0), false, 4096, 0, 0, 600'000, {false, Never}},
+    {"largest write multiplier, count and constant are no limit",
+     Set(0, 0, 0, MAXDWORD, MAXDWORD),
+     false,
+     MAXDWORD,
+     0,
+     0,
+     600'000,
+     {false, Never}},
     // writes on a fresh port: the stall limit
     {"fresh port: a stalled write waits the stall limit",
      FreshPortTimeouts(),

@@ -63,9 +63,10 @@ TEST(UserReg, ParsesEveryValueTypeAndEscape) {
       {"\"\\x00dc\"=\"v\"", "\xc3\xbc", REG_SZ, Utf16Data(u"v")},  // names fold: Ü is found as ü
   };
   for (const auto& c : cases) {
-    const userreg::Hive hive =
-        userreg::Parse(HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n");
-    const auto& values = hive.at("software\\test").values;
+    const auto key = userreg::ReadKey(
+        HiveHead + "\n[Software\\\\Test] 1797330030\n#time=1dd8c7de997343e\n" + c.line + "\n", "software\\test");
+    ASSERT_TRUE(key) << c.line;
+    const auto& values = key->values;
     ASSERT_TRUE(values.contains(c.name)) << c.line;
     EXPECT_EQ(values.at(c.name).type, c.type) << c.line;
     EXPECT_EQ(values.at(c.name).data, c.data) << c.line;
@@ -73,16 +74,47 @@ TEST(UserReg, ParsesEveryValueTypeAndEscape) {
 }
 
 TEST(UserReg, SectionsWithEscapedNamesCommentsAndPrefixKeys) {
-  const userreg::Hive hive = userreg::Parse(HiveHead +
-                                            "\r\n[Software\\\\Br\\[a\\]cket\\\\Leaf]\r\n"
-                                            "; a comment\r\n\"V\"=dword:1\r\n"
-                                            "[Software\\\\Other] 17\n#class=\"x\"\n@=\"d\"\n");
+  const std::string text = HiveHead +
+                           "\r\n[Software\\\\Br\\[a\\]cket\\\\Leaf]\r\n"
+                           "; a comment\r\n\"V\"=dword:1\r\n"
+                           "[Software\\\\Other] 17\n#class=\"x\"\n@=\"d\"\n";
   for (const char* key : {"", "software", "software\\br[a]cket", "software\\br[a]cket\\leaf", "software\\other"})
-    EXPECT_TRUE(hive.contains(key)) << key;
-  EXPECT_EQ(hive.at("software\\br[a]cket\\leaf").values.at("v").data, (Bytes{1, 0, 0, 0}));
-  EXPECT_EQ(hive.at("software\\other").values.size(), 1u);
+    EXPECT_TRUE(userreg::ReadKey(text, key)) << key;
+  for (const char* key : {"soft", "software\\br", "software\\other\\leaf"})
+    EXPECT_FALSE(userreg::ReadKey(text, key)) << key;
+  EXPECT_TRUE(userreg::ReadKey(text, "software")->values.empty());
+  EXPECT_EQ(userreg::ReadKey(text, "software\\br[a]cket\\leaf")->values.at("v").data, (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(userreg::ReadKey(text, "software\\other")->values.size(), 1u);
   EXPECT_EQ(userreg::KeyPath("\\SOFTWARE\\\\Atmel\\"), "software\\atmel");
-  EXPECT_EQ(userreg::Parse("REGEDIT4\n[Software]\n\"A\"=\"b\"\n").size(), 1u);  // not Wine's format: root only
+  // Not Wine's format: only the root, empty.
+  EXPECT_FALSE(userreg::ReadKey("REGEDIT4\n[Software]\n\"A\"=\"b\"\n", "software"));
+  EXPECT_TRUE(userreg::ReadKey("REGEDIT4\n[]\n\"A\"=\"b\"\n", "")->values.empty());
+}
+
+// "a\\a\\...\\x" with the given number of components, as a section line writes it.
+std::string DeepSectionPath(std::size_t components) {
+  std::string path;
+  for (std::size_t i = 1; i < components; ++i) path += "a\\\\";
+  return path + "x";
+}
+
+// A deep section path is read whole, and every prefix of it is a key.
+TEST(UserReg, ADeepSectionAndItsPrefixes) {
+  for (const std::size_t depth : {std::size_t{4}, std::size_t{1} << 18 /* a 1 MB line */}) {
+    const std::string text = HiveHead + "[" + DeepSectionPath(depth) + "]\n\"V\"=dword:7\n[a\\\\b]\n\"W\"=dword:8\n";
+    std::string path = "a";
+    for (std::size_t i = 2; i < depth; ++i) path += "\\a";
+    const auto leaf = userreg::ReadKey(text, path + "\\x");
+    ASSERT_TRUE(leaf) << depth;
+    EXPECT_EQ(leaf->values.size(), 1u) << depth;
+    EXPECT_EQ(leaf->values.at("v").data, (Bytes{7, 0, 0, 0}));
+    const auto prefix = userreg::ReadKey(text, path);
+    ASSERT_TRUE(prefix) << depth;
+    EXPECT_TRUE(prefix->values.empty());
+    EXPECT_FALSE(userreg::ReadKey(text, path + "\\y")) << depth;
+    EXPECT_FALSE(userreg::ReadKey(text, path + "\\x\\a")) << depth;
+    EXPECT_EQ(userreg::ReadKey(text, "a\\b")->values.size(), 1u);
+  }
 }
 
 const char* const RecentProjects = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects";
@@ -168,7 +200,9 @@ TEST(RegistryWithoutUserReg, EveryKeyIsMissing) {
 }
 
 // A user.reg that is no regular file of a sane size counts as no registry:
-// the start neither waits for ever nor grows without bound.
+// the start neither waits for ever nor grows without bound. Nor does a file
+// that is merely odd: deep paths, long lines, many sections cost memory in
+// their length, not its square.
 struct UserRegFile {
   const char* label;
   std::function<void(const std::string& path)> make;
@@ -212,6 +246,17 @@ std::string OpenInChild() {
   }
 }
 
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The valid hive followed by about 1 MB of one shape.
+std::function<void(const std::string&)> ValidHiveAnd(std::function<std::string()> shape) {
+  return [shape](const std::string& path) { std::ofstream(path) << ValidHive << shape(); };
+}
+
 class UserRegKinds : public ::testing::TestWithParam<UserRegFile> {
  protected:
   TempPrefix Prefix;
@@ -239,6 +284,24 @@ const UserRegFile UserRegFiles[] = {
        std::filesystem::resize_file(path, userreg::MaxFileSize);
      },
      ERROR_SUCCESS},
+    {"DeepSectionPath", ValidHiveAnd([] { return "[" + DeepSectionPath(1 << 18) + "]\n\"V\"=dword:7\n"; }),
+     ERROR_SUCCESS},
+    {"DeepEscapedSectionPath",
+     ValidHiveAnd([] { return "[" + Repeated("\\x41\\\\", 1 << 17) + "x]\n\"V\"=dword:7\n"; }), ERROR_SUCCESS},
+    {"ManySections", ValidHiveAnd([] {
+       std::string text;
+       for (int i = 0; i < (1 << 17); ++i) text += "[k" + std::to_string(i) + "]\n";
+       return text;
+     }),
+     ERROR_SUCCESS},
+    {"LongValueName", ValidHiveAnd([] { return "[s]\n\"" + std::string(1 << 20, 'n') + "\"=\"v\"\n"; }), ERROR_SUCCESS},
+    {"LongStringValue", ValidHiveAnd([] { return "[s]\n\"v\"=\"" + std::string(1 << 20, 'x') + "\"\n"; }),
+     ERROR_SUCCESS},
+    {"EscapedStringValue", ValidHiveAnd([] { return "[s]\n\"v\"=\"" + Repeated("\\x20ac", 1 << 17) + "\"\n"; }),
+     ERROR_SUCCESS},
+    {"HexListOverManyLines", ValidHiveAnd([] { return "[s]\n\"h\"=hex:" + Repeated("00,\\\n", 1 << 18) + "00\n"; }),
+     ERROR_SUCCESS},
+    {"BlankLines", ValidHiveAnd([] { return std::string(1 << 20, '\n'); }), ERROR_SUCCESS},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UserRegKinds, ::testing::ValuesIn(UserRegFiles),

@@ -9,9 +9,19 @@ using std::chrono::milliseconds;
 using TimePoint = CommClock::time_point;
 constexpr TimePoint Never = TimePoint::max();
 
+// from + ms, or Never when that lies beyond the clock's range: a limit of
+// centuries is none, and the clock's count must not overflow. (Clock times
+// are never before the clock's epoch.)
+TimePoint After(TimePoint from, std::uint64_t ms) {
+  const auto room = std::chrono::floor<milliseconds>(Never - from).count();
+  return ms >= static_cast<std::uint64_t>(room) ? Never : from + milliseconds(static_cast<milliseconds::rep>(ms));
+}
+
+// multiplier * count + constant milliseconds from the start, in 64 bits: with
+// 32 bits MAXDWORD per byte would wrap to a short time-out.
 TimePoint TotalDeadline(TimePoint started, DWORD multiplier, DWORD count, DWORD constant) {
   const std::uint64_t total = std::uint64_t{multiplier} * count + constant;
-  return total == 0 ? Never : started + milliseconds(total);
+  return total == 0 ? Never : After(started, total);
 }
 
 TimeoutVerdict Verdict(bool done, TimePoint deadline, TimePoint now) {
@@ -28,8 +38,7 @@ TimeoutVerdict JudgeRead(const COMMTIMEOUTS& c, const TransferClock& t, TimePoin
   const DWORD multiplier = c.ReadTotalTimeoutMultiplier == MAXDWORD ? 0 : c.ReadTotalTimeoutMultiplier;
   TimePoint deadline = TotalDeadline(t.started, multiplier, t.count, c.ReadTotalTimeoutConstant);
   const DWORD interval = c.ReadIntervalTimeout;
-  if (interval != 0 && interval != MAXDWORD && t.done > 0)
-    deadline = std::min(deadline, t.lastMoved + milliseconds(interval));
+  if (interval != 0 && interval != MAXDWORD && t.done > 0) deadline = std::min(deadline, After(t.lastMoved, interval));
   return Verdict(satisfied, deadline, now);
 }
 

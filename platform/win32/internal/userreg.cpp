@@ -1,5 +1,6 @@
 #include "userreg.h"
 
+#include <functional>
 #include <optional>
 
 #include "text.h"
@@ -9,17 +10,24 @@ namespace {
 
 constexpr std::string_view Header = "WINE REGISTRY Version 2";
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
+// The text's lines one at a time, without "\n" or "\r\n": a file of blank
+// lines costs no more memory than one line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : Rest(text) {}
+
+  std::optional<std::string_view> Next() {
+    if (Rest.empty()) return std::nullopt;
+    const std::size_t end = std::min(Rest.find('\n'), Rest.size());
+    std::string_view line = Rest.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    Rest.remove_prefix(std::min(end + 1, Rest.size()));
+    return line;
   }
-  return lines;
-}
+
+ private:
+  std::string_view Rest;
+};
 
 int DigitValue(char c, int base) {
   const int value = c >= '0' && c <= '9'   ? c - '0'
@@ -91,7 +99,13 @@ std::optional<std::u16string> TakeEscaped(std::string_view s, std::size_t& pos, 
       ++pos;
       text += TakeEscape(s, pos);
     } else {
-      text += TakeCharacter(s, pos);
+      const unsigned char byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {  // the common case, kept cheap: a file of them reads in about a second
+        text += static_cast<char16_t>(byte);
+        ++pos;
+      } else {
+        text += TakeCharacter(s, pos);
+      }
     }
   }
   return std::nullopt;
@@ -125,9 +139,8 @@ std::optional<DWORD> TakeType(std::string_view& s, DWORD fallback) {
 }
 
 // Byte list "00,01,..." that goes on over the following lines while one ends
-// in a backslash; line is advanced past the lines taken.
-std::vector<std::uint8_t> TakeHexList(std::string_view s, const std::vector<std::string_view>& lines,
-                                      std::size_t& line) {
+// in a backslash; the reader is advanced past the lines taken.
+std::vector<std::uint8_t> TakeHexList(std::string_view s, LineReader& lines) {
   std::vector<std::uint8_t> data;
   for (;;) {
     std::size_t pos = 0;
@@ -137,12 +150,14 @@ std::vector<std::uint8_t> TakeHexList(std::string_view s, const std::vector<std:
       else
         ++pos;  // commas and blanks
     }
-    if (!s.ends_with('\\') || line + 1 >= lines.size()) return data;
-    s = lines[++line];
+    if (!s.ends_with('\\')) return data;
+    const auto next = lines.Next();
+    if (!next) return data;
+    s = *next;
   }
 }
 
-std::optional<Value> TakeValueData(std::string_view s, const std::vector<std::string_view>& lines, std::size_t& line) {
+std::optional<Value> TakeValueData(std::string_view s, LineReader& lines) {
   std::size_t pos = 1;
   if (s.starts_with('"')) {
     if (const auto text = TakeEscaped(s, pos, '"')) return Value{REG_SZ, StringData(*text)};
@@ -157,7 +172,7 @@ std::optional<Value> TakeValueData(std::string_view s, const std::vector<std::st
                    {static_cast<std::uint8_t>(*number), static_cast<std::uint8_t>(*number >> 8),
                     static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 24)}};
   } else if (TakePrefix(s, "hex")) {
-    if (const auto type = TakeType(s, REG_BINARY)) return Value{*type, TakeHexList(s, lines, line)};
+    if (const auto type = TakeType(s, REG_BINARY)) return Value{*type, TakeHexList(s, lines)};
   }
   return std::nullopt;
 }
@@ -176,12 +191,6 @@ std::optional<std::string> TakeValueName(std::string_view& s) {
   return name;
 }
 
-Key& AddKey(Hive& hive, const std::string& path) {
-  for (std::size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1))
-    hive[path.substr(0, cut)];
-  return hive[path];
-}
-
 }  // namespace
 
 std::string KeyPath(std::string_view path) {
@@ -194,24 +203,42 @@ std::string KeyPath(std::string_view path) {
   return joined;
 }
 
-Hive Parse(std::string_view text) {
-  Hive hive{{"", Key{}}};
-  const std::vector<std::string_view> lines = Lines(text);
-  if (lines.empty() || lines.front() != Header) return hive;
-  Key* key = nullptr;
-  for (std::size_t line = 1; line < lines.size(); ++line) {
-    std::string_view s = lines[line];
+void Scan(std::string_view text, const std::function<bool(const std::string& path)>& onSection,
+          const std::function<void(std::string name, Value value)>& onValue) {
+  LineReader lines(text);
+  if (lines.Next() != Header) return;
+  enum class Values { OutsideSections, Unwanted, Wanted } values = Values::OutsideSections;
+  while (const auto line = lines.Next()) {
+    std::string_view s = *line;
     if (s.starts_with('[')) {
       std::size_t pos = 1;
       const auto path = TakeEscaped(s, pos, ']');
-      key = path ? &AddKey(hive, KeyPath(win32text::Utf8FromUtf16(*path))) : nullptr;
-    } else if (key && (s.starts_with('"') || s.starts_with('@'))) {
-      const auto name = TakeValueName(s);
+      values = !path                                                 ? Values::OutsideSections
+               : onSection(KeyPath(win32text::Utf8FromUtf16(*path))) ? Values::Wanted
+                                                                     : Values::Unwanted;
+    } else if (values != Values::OutsideSections && (s.starts_with('"') || s.starts_with('@'))) {
+      // Taken even when unwanted: a hex list's further lines are no sections.
+      auto name = TakeValueName(s);
       if (!name) continue;
-      if (auto value = TakeValueData(s, lines, line)) key->values[*name] = std::move(*value);
+      auto value = TakeValueData(s, lines);
+      if (value && values == Values::Wanted) onValue(std::move(*name), std::move(*value));
     }
   }
-  return hive;
+}
+
+std::optional<Key> ReadKey(std::string_view text, const std::string& path) {
+  std::optional<Key> key;
+  if (path.empty()) key.emplace();
+  const std::string below = path + '\\';
+  Scan(
+      text,
+      [&](const std::string& section) {
+        if (section != path && !section.starts_with(below)) return false;
+        if (!key) key.emplace();
+        return section == path;
+      },
+      [&](std::string name, Value value) { key->values[std::move(name)] = std::move(value); });
+  return key;
 }
 
 }  // namespace userreg
