@@ -14,6 +14,10 @@ namespace vcl {
 // its event loop.
 void EnsureApplication();
 
+// Makes the application close each top-level window that another X client
+// destroys, as its close box would.
+void CloseWindowsDestroyedOutside();
+
 template <class W, class... Args>
 HWND NewWidget(Args&&... args) {
   EnsureApplication();
