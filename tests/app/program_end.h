@@ -14,6 +14,7 @@ bool BecomeNobody();
 // nothing after a generous deadline (the child is killed then).
 std::optional<int> WaitForExit(pid_t pid);
 
-// 0 when nobody can open the device at path now, else the error number. A port
-// left marked exclusive can be reopened by root only, hence nobody.
+// 0 when nobody can open the device at path now and lock it as a program's
+// port (flock), else the error number. A port left marked exclusive can be
+// reopened by root only, hence nobody.
 int ReopenAsNobody(const std::string& path);
