@@ -56,10 +56,18 @@ class Child {
   bool FEnded = false;
 };
 
-// An X server of the test's own; throws when it does not come up.
+// An X server of the test's own; throws when none comes up. Other X servers
+// may run on the machine, some where this one cannot see their lock files, so
+// the display is checked to be this one by its unusual screen size.
 class XServer {
  public:
-  XServer() : XServer(Pipe()) {}
+  XServer() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      FDisplay = ":" + std::to_string(1000 + (getpid() * 7 + attempt * 131) % 8000);
+      if (Start()) return;
+    }
+    throw std::runtime_error("Xvfb did not start");
+  }
   const std::string& Display() const { return FDisplay; }
 
   // Runs xdotool against this server; its output, without the last line break.
@@ -72,34 +80,29 @@ class XServer {
   }
 
  private:
-  struct Fds {
-    int read, write;
-  };
-  static Fds Pipe() {
+  static constexpr const char* kWidth = "1031";
+  static constexpr const char* kHeight = "773";
+
+  // Xvfb writes its display number to the pipe once it accepts clients, and
+  // ends without a word when the display is taken.
+  bool Start() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    return {fds[0], fds[1]};
-  }
-  explicit XServer(Fds fds)
-      : FServer({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds.write), "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24"},
-                {}, fds.write) {
-    close(fds.write);
-    // Xvfb writes its display number once it accepts clients.
-    const std::string number = ReadLine(fds.read);
-    close(fds.read);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    FDisplay = ":" + number;
-  }
-  static std::string ReadLine(int fd) {
-    std::string line;
+    FServer.emplace(
+        std::vector<std::string>{"/usr/bin/Xvfb", FDisplay, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                 "-screen", "0", std::string(kWidth) + "x" + kHeight + "x24"},
+        std::vector<std::string>{}, fds[1]);
+    close(fds[1]);
     char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
+    const bool ready = read(fds[0], &c, 1) == 1;
+    close(fds[0]);
+    if (ready && Xdotool({"getdisplaygeometry"}) == std::string(kWidth) + " " + kHeight) return true;
+    FServer.reset();
+    return false;
   }
 
-  Child FServer;
   std::string FDisplay;
+  std::optional<Child> FServer;
 };
 
 // The program on the X server, with a board linked as COM2 of its prefix.
@@ -173,16 +176,18 @@ TEST_P(MainWindowDestroyedOutside, EndsWithStatusZeroAndLeavesThePortFree) {
 INSTANTIATE_TEST_SUITE_P(
     OutsideClose, MainWindowDestroyedOutside,
     ::testing::Values(BeforeClosing{"Connected", [](const XServer&, ProgramOnX&, const std::string&) {}},
-                      // The modal About box destroyed first ends its loop as its close box
-                      // would; it then opens again in a window of its own.
-                      BeforeClosing{"AboutBoxDestroyedFirst",
+                      // The modal settings dialog destroyed first ends its loop as its
+                      // close box would; it then opens again in a window of its own.
+                      BeforeClosing{"SettingsDialogDestroyedFirst",
                                     [](const XServer& x, ProgramOnX& program, const std::string& main) {
                                       for (int round = 0; round < 2; ++round) {
-                                        program.Keys(main, "alt+udiaeresis");  // "&Über..."
-                                        const std::string about = program.Window("Info");
-                                        ASSERT_FALSE(about.empty()) << "the About box never showed";
-                                        x.Xdotool({"windowclose", about});
-                                        ASSERT_TRUE(WaitUntil([&] { return program.Shown("Info").empty(); }));
+                                        // "&Einstellungen" > "&Schnittstelle..."
+                                        program.Keys(main, "alt+e");
+                                        x.Xdotool({"key", "s"});
+                                        const std::string dialog = program.Window("Einstellungen");
+                                        ASSERT_FALSE(dialog.empty()) << "the settings dialog never showed";
+                                        x.Xdotool({"windowclose", dialog});
+                                        ASSERT_TRUE(WaitUntil([&] { return program.Shown("Einstellungen").empty(); }));
                                       }
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
