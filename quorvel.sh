@@ -10,9 +10,9 @@ cd "$(dirname "$0")"
 here=$PWD
 build=${QUORVEL_BUILD_DIR:-build}
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjpeg-dev libgtest-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg-dev libgtest-dev
           libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
-          fonts-liberation2 qt6-translations-l10n picocom)
+          fonts-liberation2 qt6-translations-l10n picocom xvfb xdotool)
 
 install_missing_packages() {
   local missing=()

@@ -7,7 +7,8 @@
 // and ends with DoCreate(), which fires OnCreate. Deleting the form deletes its
 // controls. ShowModal shows the form and runs a nested event loop until
 // ModalResult becomes non-zero: a button with a ModalResult sets it, closing the
-// window through its close box sets mrCancel. Position places the form when it
+// window through its close box sets mrCancel; so does another X client that
+// destroys the window, which closes it as its close box would. Position places the form when it
 // is shown: poScreenCenter centres it on the screen the first time (after each
 // write of Position), poDesigned keeps Left/Top.
 //

@@ -3,11 +3,9 @@
 // (a port left marked exclusive can be reopened by root only, which is why
 // everything here runs as the user nobody).
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,30 +15,10 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "program_end.h"
 #include "temp_prefix.h"
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// In a forked child only: becomes nobody; false when the system refused.
-bool BecomeNobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
-
-// Exit status of a child that ended, -(signal) for one that was killed, or
-// nothing after a generous deadline (the child is killed then).
-std::optional<int> WaitForExit(pid_t pid) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
 
 // The first line the child writes to fd, or what came before a deadline.
 std::string FirstLine(int fd) {
@@ -96,15 +74,7 @@ class ConnectedProgram {
     return WaitForExit(FPid);
   }
   // 0 when nobody can open the port's device now, else the error number.
-  int ReopenAsNobody() const {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!BecomeNobody()) _exit(126);
-      const int fd = open(FBoard.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      _exit(fd >= 0 ? 0 : errno);
-    }
-    return WaitForExit(pid).value_or(-1);
-  }
+  int ReopenAsNobody() const { return ::ReopenAsNobody(FBoard.SlavePath()); }
 
  private:
   PtyPort FBoard;

@@ -71,6 +71,34 @@ TEST_F(CommXoff, OnAFreshPortAStoppedWriteEndsWithNothingWritten) {
   EXPECT_EQ(com.pty.Drain(), "j") << "the key that timed out never goes out later";
 }
 
+// The stall limit is the line's: once a write stalled, further writes while
+// the line stays stopped end within the call (not pending), with nothing
+// written; a new stop after XON holds the next write again.
+TEST_F(CommXoff, OnAFreshPortWritesToALineStillStoppedEndAtOnce) {
+  Board(XOFF);
+  BOOL result = FALSE;
+  ASSERT_EQ(WriteAndWait("k", result), 0u);
+  for (const std::string& bytes : {std::string("l"), std::string("\r\n"), std::string(4096, 'p')}) {
+    OVERLAPPED ovl{};
+    DWORD done = 99;
+    EXPECT_TRUE(WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ovl))
+        << bytes.size() << " bytes: " << GetLastError();
+    EXPECT_EQ(done, 0u);
+  }
+  Board(XON);
+  EXPECT_EQ(WriteAndWait("j", result), 1u);
+  EXPECT_EQ(com.pty.Receive(1), "j");
+  Board(XOFF);
+  OVERLAPPED ovl{};
+  DWORD done = 0;
+  EXPECT_FALSE(WriteFile(port, "m", 1, &done, &ovl)) << "a new stop holds the first write again";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  EXPECT_TRUE(GetOverlappedResult(port, &ovl, &done, TRUE));
+  EXPECT_EQ(done, 0u);
+  Board(XON);
+  EXPECT_EQ(com.pty.Drain(), "") << "no key written to the stopped line goes out later";
+}
+
 TEST_F(CommXoff, WriteTimeoutEndsAStoppedWrite) {
   COMMTIMEOUTS timeouts{0, 0, 0, 1, 100};
   ASSERT_TRUE(SetCommTimeouts(port, &timeouts));

@@ -147,6 +147,7 @@ void EnsureApplication() {
   qAddPostRoutine(FreeApplicationComponents);
   // Closing a window ends the program only through the main form.
   QApplication::setQuitOnLastWindowClosed(false);
+  CloseWindowsDestroyedOutside();
   // The forms store pixel sizes made for the Windows controls' small margins;
   // the default style's padding would clip a combo box's or button's text.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);

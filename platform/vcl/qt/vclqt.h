@@ -16,6 +16,10 @@ namespace vcl {
 // its event loop.
 void EnsureApplication();
 
+// Makes the application close each top-level window that another X client
+// destroys, as its close box would.
+void CloseWindowsDestroyedOutside();
+
 // A control's widget: the Qt widget it wraps and, for a container, the
 // widget its children are placed in (the widget itself unless set).
 class QtControl : public WSControl {

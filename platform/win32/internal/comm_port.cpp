@@ -315,7 +315,13 @@ void CommPort::Wake() {
 
 // ---- the queues ----
 
-void CommPort::Begin(CommTransfer& t, CommClock::time_point now) { t.started = t.lastMoved = now; }
+// The stall limit belongs to the line, not to each write: a write on a line
+// that is still stalled counts from the line's last movement, so a caller that
+// goes on writing to a stopped line waits once per stop, not once per write.
+void CommPort::Begin(CommTransfer& t, CommClock::time_point now) const {
+  t.started = t.lastMoved = now;
+  if (t.kind == CommTransfer::Kind::Write && FStalledSince) t.lastMoved = *FStalledSince;
+}
 
 void CommPort::Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now) {
   queue.push_back(t);
@@ -327,6 +333,7 @@ void CommPort::Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, Com
 void CommPort::CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now) {
   const TransferPtr t = queue.front();
   queue.pop_front();
+  if (t->kind == CommTransfer::Kind::Write && t->done < t->count) FStalledSince = t->lastMoved;
   Finish(t, ERROR_SUCCESS);
   if (!queue.empty())
     Begin(*queue.front(), now);
@@ -396,6 +403,7 @@ int CommPort::PushBytes(CommTransfer& t, CommClock::time_point now) {
     if (n > 0) {
       t.done += static_cast<DWORD>(n);
       t.lastMoved = now;
+      FStalledSince.reset();
     } else if (errno != EINTR) {
       return n == 0 ? EAGAIN : errno;
     }

@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -117,7 +118,7 @@ class CommPort : public win32handles::HandleObject {
   void MarkGone(const char* step, int err);
   void Wake();
 
-  static void Begin(CommTransfer& t, CommClock::time_point now);
+  void Begin(CommTransfer& t, CommClock::time_point now) const;
   void Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now);
   void CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now);
   static CommClock::time_point Recheck(const std::deque<TransferPtr>& queue, CommClock::time_point now);
@@ -161,6 +162,9 @@ class CommPort : public win32handles::HandleObject {
   std::deque<TransferPtr> FReads;
   std::deque<TransferPtr> FWrites;
   CommClock::time_point FWriteBackoffUntil{};
+  // The last time output moved, kept while the line stays stalled: from a
+  // write that ended with bytes left until a byte moves again.
+  std::optional<CommClock::time_point> FStalledSince;
   TransferPtr FWait;
   DWORD FMask = 0;
   DWORD FHistory = 0;  // events of the mask that happened while no wait was pending

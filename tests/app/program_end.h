@@ -1,0 +1,20 @@
+// How a program the test started ends, and whether it left its port free:
+// shared by the tests that end the program from outside.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+// In a forked child only: becomes the user nobody; false when the system refused.
+bool BecomeNobody();
+
+// Exit status of a child that ended, -(signal) for one that was killed, or
+// nothing after a generous deadline (the child is killed then).
+std::optional<int> WaitForExit(pid_t pid);
+
+// 0 when nobody can open the device at path now and lock it as a program's
+// port (flock), else the error number. A port left marked exclusive can be
+// reopened by root only, hence nobody.
+int ReopenAsNobody(const std::string& path);
