@@ -263,7 +263,7 @@ class TSerial : public TCustomSerial {
   friend class TSerThread;
 
   void ComposeDcb();
-  DWORD ComposeFlags() const;
+  void ComposeFlags();
   COMMTIMEOUTS ComposeTimeouts() const;
   void DropHandle();
   void StartEventThread(DWORD mask);

@@ -89,19 +89,22 @@ DWORD TSerial::EventMask() const {
 
 // ---- opening and closing ----
 
-DWORD TSerial::ComposeFlags() const {
-  const DWORD dtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE
-                           : FDTRActive     ? DTR_CONTROL_ENABLE
-                                            : DTR_CONTROL_DISABLE;
-  const DWORD rtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE
-                           : FRTSActive     ? RTS_CONTROL_ENABLE
-                                            : RTS_CONTROL_DISABLE;
-  auto bit = [](bool on, unsigned pos) { return static_cast<DWORD>(on) << pos; };
-  return bit(true, DCB_fBinary) | bit(FParityCheck, DCB_fParity) | bit(FHandshakeRtsCts, DCB_fOutxCtsFlow) |
-         bit(FHandshakeDtrDsr, DCB_fOutxDsrFlow) | dtrControl << DCB_fDtrControl |
-         bit(FContinueOnXOff, DCB_fTXContinueOnXoff) | bit(FHandshakeXOnXOff, DCB_fOutX) |
-         bit(FHandshakeXOnXOff, DCB_fInX) | bit(FUseErrorChar, DCB_fErrorChar) | bit(FEliminateNullChar, DCB_fNull) |
-         rtsControl << DCB_fRtsControl | bit(FAbortOnError, DCB_fAbortOnError);
+// Every bit field of the flags word, the unused fDummy2 included.
+void TSerial::ComposeFlags() {
+  FDcb.fBinary = 1;
+  FDcb.fParity = FParityCheck;
+  FDcb.fOutxCtsFlow = FHandshakeRtsCts;
+  FDcb.fOutxDsrFlow = FHandshakeDtrDsr;
+  FDcb.fDtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE : FDTRActive ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+  FDcb.fDsrSensitivity = 0;
+  FDcb.fTXContinueOnXoff = FContinueOnXOff;
+  FDcb.fOutX = FHandshakeXOnXOff;
+  FDcb.fInX = FHandshakeXOnXOff;
+  FDcb.fErrorChar = FUseErrorChar;
+  FDcb.fNull = FEliminateNullChar;
+  FDcb.fRtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE : FRTSActive ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+  FDcb.fAbortOnError = FAbortOnError;
+  FDcb.fDummy2 = 0;
 }
 
 // Overwrites what BuildCommDCBA left in FDcb with the properties.
@@ -110,7 +113,7 @@ void TSerial::ComposeDcb() {
   FDcb.ByteSize = static_cast<BYTE>(FDataBits + 4);
   FDcb.Parity = FParityBit;
   FDcb.StopBits = FStopBits;
-  FDcb.Flags = ComposeFlags();
+  ComposeFlags();
   FDcb.XonLim = static_cast<WORD>(FXOnLimit);
   FDcb.XoffLim = static_cast<WORD>(FXOffLimit);
   FDcb.XonChar = FXOnChar;

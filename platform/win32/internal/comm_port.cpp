@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "buildcommdcb.h"
 #include "dcb_termios.h"
 #include "errors.h"
 
@@ -64,7 +65,7 @@ std::size_t InputQueueCapacity(DWORD requested) { return std::max<std::size_t>(r
 DCB DefaultDcb() {
   DCB dcb{};
   dcb.DCBlength = sizeof(DCB);
-  BuildCommDCBA("baud=9600 parity=N data=8 stop=1", &dcb);
+  BuildDcb("baud=9600 parity=N data=8 stop=1", &dcb);
   dcb.XonChar = 0x11;
   dcb.XoffChar = 0x13;
   return dcb;
@@ -179,7 +180,7 @@ BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
     FReportedLines = now;
   }
   if (stat) {
-    stat->Flags = 0;
+    *stat = COMSTAT{};
     stat->cbInQue = static_cast<DWORD>(FInQueue.size()) + static_cast<DWORD>(kernelIn);
     stat->cbOutQue = pendingOut + static_cast<DWORD>(kernelOut);
   }
