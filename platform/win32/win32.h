@@ -227,7 +227,7 @@ constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFFu
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
-// Events and port handles (signalled when an operation on the port completes).
+// Events only.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // ---- files, environment, shell ----
