@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "Serial.h"
 #include "event_threads.h"
@@ -130,9 +131,23 @@ COMMTIMEOUTS TSerial::ComposeTimeouts() const {
   return COMMTIMEOUTS{rec, rec > 0 ? m : 0, rec, trm > 0 ? m : 0, trm};
 }
 
+bool TSerial::CreateRecordEvents() {
+  for (OVERLAPPED* record : {&FReadRecord, &FWriteRecord}) {
+    *record = OVERLAPPED{};
+    record->hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  }
+  return FReadRecord.hEvent && FWriteRecord.hEvent;
+}
+
+// Closing the handle ends every transfer still pending; only then do their
+// records and buffers go.
 void TSerial::DropHandle() {
   CloseHandle(FHandle);
   FHandle = INVALID_HANDLE_VALUE;
+  for (OVERLAPPED* record : {&FReadRecord, &FWriteRecord})
+    if (record->hEvent) CloseHandle(std::exchange(record->hEvent, nullptr));
+  for (TPendingTransfer& pending : FPending) CloseHandle(pending.Record.hEvent);
+  FPending.clear();
 }
 
 bool TSerial::OpenPort() {
@@ -140,8 +155,8 @@ bool TSerial::OpenPort() {
   FHandle = CreateFileA(PortName(FCOMPort).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (FHandle != INVALID_HANDLE_VALUE) {
-    FOverlapped = OVERLAPPED{};
-    if (!SetupComm(FHandle, static_cast<DWORD>(FBufSizeRec), static_cast<DWORD>(FBufSizeTrm))) DropHandle();
+    if (!CreateRecordEvents() || !SetupComm(FHandle, static_cast<DWORD>(FBufSizeRec), static_cast<DWORD>(FBufSizeTrm)))
+      DropHandle();
   }
   if (FHandle != INVALID_HANDLE_VALUE) {
     FDcb.DCBlength = sizeof(DCB);
@@ -174,7 +189,6 @@ void TSerial::ClosePort() {
   }
   SetCommMask(FHandle, 0);
   DropHandle();
-  FPendingReads.clear();  // the closed handle no longer fills them
   BindClosed();
   FOpen = false;
 }
