@@ -128,7 +128,12 @@ class TCustomSerial : public TComponent {
   int FBufSizeTrm = 2048;
   int FBufSizeRec = 2048;
   TThreadPriority FThreadPriority = tpNormal;
-  OVERLAPPED FOverlapped{};  // shared by every transfer; no event
+  // The records of the waiting transfers, one for reads and one for writes,
+  // each with an event of its own, created at opening and closed at closing.
+  // Without an event GetOverlappedResult would wait on the port handle, which
+  // the end of any transfer on the port signals.
+  OVERLAPPED FReadRecord{};
+  OVERLAPPED FWriteRecord{};
   DCB FDcb{};
 };
 
@@ -263,22 +268,35 @@ class TSerial : public TCustomSerial {
   friend class TSerThread;
 
   void ComposeDcb();
-  DWORD ComposeFlags() const;
+  void ComposeFlags();
   COMMTIMEOUTS ComposeTimeouts() const;
+  bool CreateRecordEvents();
   void DropHandle();
   void StartEventThread(DWORD mask);
   void BindClosed();
   void BindOpen();
   void WaitForEventThreads();
 
-  // One ReadFile or WriteFile on the port through the shared OVERLAPPED record.
+  // One ReadFile or WriteFile on the port through an OVERLAPPED record.
   struct TTransfer {
+    OVERLAPPED* Record = nullptr;
     DWORD Done = 0;
     bool Pending = false;
   };
-  TTransfer StartRead(void* Buf, int Count);
-  TTransfer StartWrite(const void* Buf, int Count);
+  TTransfer StartRead(void* Buf, int Count, OVERLAPPED& Record);
+  TTransfer StartWrite(const void* Buf, int Count, OVERLAPPED& Record);
   int Finish(TTransfer transfer, bool wait);
+
+  // A non-waiting transfer runs on a record of its own, which must outlive it
+  // together with the bytes it reads into or writes from (a copy: Windows
+  // writes from them until the write ends).
+  struct TPendingTransfer {
+    OVERLAPPED Record{};
+    AnsiString Bytes;
+  };
+  TPendingTransfer* NewPending(AnsiString Bytes);
+  int Settle(TTransfer transfer);
+  int WriteNoWait(const void* Buf, int Count);
 
   bool FNTFamily = false;
   TBaudrate FBaudrate = br_009600;
@@ -311,8 +329,8 @@ class TSerial : public TCustomSerial {
   std::array<TNotifyEvent, 9> FHandlers;
   // The event threads' bookkeeping, shared with them so it outlives neither.
   std::shared_ptr<TEventThreads> FEventThreads;
-  // Buffers of non-waiting string reads left pending; freed when the port closes.
-  std::list<AnsiString> FPendingReads;
+  // Non-waiting transfers left pending; freed when the port closes.
+  std::list<TPendingTransfer> FPending;
 };
 
 // ---- the event thread ----
@@ -320,7 +338,8 @@ class TSerial : public TCustomSerial {
 class TSerThread : public TThread {
  public:
   // Starts at once at the serial's ThreadPriority and frees itself when it
-  // ends. CreateSuspended only serves tests that call DispatchEvents by hand.
+  // ends; std::system_error when no thread or event is to be had.
+  // CreateSuspended only serves tests that call DispatchEvents by hand.
   explicit TSerThread(TSerial* AOwnerSerial, bool CreateSuspended = false);
   ~TSerThread() override;
 
@@ -342,4 +361,7 @@ class TSerThread : public TThread {
   TSerial* OwnerSerial;
   const HANDLE FPort;  // the port of the opening that started this thread
   const std::shared_ptr<TEventThreads> FBook;
+  // The event of the wait's record, the thread's own: reads and writes of the
+  // GUI thread end on the same port.
+  const HANDLE FWaitEvent;
 };

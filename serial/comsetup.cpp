@@ -5,9 +5,58 @@
 
 // ---- bit fields of the flags word ----
 
-int GetDCBFlag(const DCB& Dcb, std::uint8_t Pos) { return static_cast<int>(DcbField(Dcb.Flags, Pos)); }
+namespace {
 
-void SetDCBFlag(DCB& Dcb, std::uint8_t Pos, std::uint8_t Value) { Dcb.Flags = WithDcbField(Dcb.Flags, Pos, Value); }
+constexpr std::uint8_t FlagsWordBits = 32;
+
+// Replaces bit `bit` of a two-bit field value.
+DWORD WithBit(DWORD field, unsigned bit, DWORD value) { return (field & ~(1u << bit)) | (value & 1u) << bit; }
+
+}  // namespace
+
+int GetDCBFlag(const DCB& Dcb, std::uint8_t Pos) {
+  switch (Pos) {
+    case DCB_fBinary: return Dcb.fBinary;
+    case DCB_fParity: return Dcb.fParity;
+    case DCB_fOutxCtsFlow: return Dcb.fOutxCtsFlow;
+    case DCB_fOutxDsrFlow: return Dcb.fOutxDsrFlow;
+    case DCB_fDtrControl: return Dcb.fDtrControl;
+    case DCB_fDtrControl + 1: return Dcb.fDtrControl >> 1;
+    case DCB_fDsrSensitivity: return Dcb.fDsrSensitivity;
+    case DCB_fTXContinueOnXoff: return Dcb.fTXContinueOnXoff;
+    case DCB_fOutX: return Dcb.fOutX;
+    case DCB_fInX: return Dcb.fInX;
+    case DCB_fErrorChar: return Dcb.fErrorChar;
+    case DCB_fNull: return Dcb.fNull;
+    case DCB_fRtsControl: return Dcb.fRtsControl;
+    case DCB_fRtsControl + 1: return Dcb.fRtsControl >> 1;
+    case DCB_fAbortOnError: return Dcb.fAbortOnError;
+    default: return Pos < FlagsWordBits ? static_cast<int>(Dcb.fDummy2 >> (Pos - DCB_fDummy2) & 1u) : 0;
+  }
+}
+
+void SetDCBFlag(DCB& Dcb, std::uint8_t Pos, std::uint8_t Value) {
+  const DWORD bit = Value & 1u;
+  switch (Pos) {
+    case DCB_fBinary: Dcb.fBinary = bit; break;
+    case DCB_fParity: Dcb.fParity = bit; break;
+    case DCB_fOutxCtsFlow: Dcb.fOutxCtsFlow = bit; break;
+    case DCB_fOutxDsrFlow: Dcb.fOutxDsrFlow = bit; break;
+    case DCB_fDtrControl: Dcb.fDtrControl = Value & 3u; break;
+    case DCB_fDtrControl + 1: Dcb.fDtrControl = WithBit(Dcb.fDtrControl, 1, bit); break;
+    case DCB_fDsrSensitivity: Dcb.fDsrSensitivity = bit; break;
+    case DCB_fTXContinueOnXoff: Dcb.fTXContinueOnXoff = bit; break;
+    case DCB_fOutX: Dcb.fOutX = bit; break;
+    case DCB_fInX: Dcb.fInX = bit; break;
+    case DCB_fErrorChar: Dcb.fErrorChar = bit; break;
+    case DCB_fNull: Dcb.fNull = bit; break;
+    case DCB_fRtsControl: Dcb.fRtsControl = Value & 3u; break;
+    case DCB_fRtsControl + 1: Dcb.fRtsControl = WithBit(Dcb.fRtsControl, 1, bit); break;
+    case DCB_fAbortOnError: Dcb.fAbortOnError = bit; break;
+    default:
+      if (Pos < FlagsWordBits) Dcb.fDummy2 = WithBit(Dcb.fDummy2, Pos - DCB_fDummy2, bit);
+  }
+}
 
 void SetDCBParity(DCB& Dcb, BYTE Parity) {
   Dcb.Parity = Parity;
@@ -206,7 +255,8 @@ void TFormCOMSetup::ButtonOkClick(TObject*) {
   Dcb.ByteSize = static_cast<BYTE>(ComboBoxDatabit->ItemIndex() + DataBitCounts[0]);
   Dcb.StopBits = static_cast<BYTE>(ComboBoxStop->ItemIndex());
   // A fresh flags word: only fBinary and what the dialog shows.
-  Dcb.Flags = 1;
+  for (std::uint8_t pos = 0; pos < FlagsWordBits; ++pos) SetDCBFlag(Dcb, pos, 0);
+  SetDCBFlag(Dcb, DCB_fBinary, 1);
   SetDCBParity(Dcb, static_cast<BYTE>(ComboBoxParity->ItemIndex()));
   SetDCBHandshake(Dcb, CheckBoxRTSCTS->Checked(), CheckBoxDTRDSR->Checked(), CheckBoxSoft->Checked());
   Dcb.XonChar = 17;

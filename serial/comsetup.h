@@ -36,9 +36,30 @@ struct TSerDlgData {
   TWinControl* DlgParent;
 };
 
-// Pos is a field's lowest bit (DCB_f*): the fields at 4 and 12 are two bits
-// wide, all others one. SetDCBFlag replaces the field, cutting a wider Value
-// to the field's width, and leaves every other bit alone.
+// The bit fields of the DCB's flags word (its 32 bits at byte 8, as Win32
+// lays them out), named by their lowest bit.
+enum TDCBFlag : std::uint8_t {
+  DCB_fBinary = 0,
+  DCB_fParity = 1,
+  DCB_fOutxCtsFlow = 2,
+  DCB_fOutxDsrFlow = 3,
+  DCB_fDtrControl = 4,  // two bits
+  DCB_fDsrSensitivity = 6,
+  DCB_fTXContinueOnXoff = 7,
+  DCB_fOutX = 8,
+  DCB_fInX = 9,
+  DCB_fErrorChar = 10,
+  DCB_fNull = 11,
+  DCB_fRtsControl = 12,  // two bits
+  DCB_fAbortOnError = 14,
+  DCB_fDummy2 = 15,  // 17 bits, up to bit 31
+};
+
+// Pos is a bit number of the flags word: at 4 and 12 the field is two bits
+// wide, at any other position one bit (the high bit of fDtrControl or
+// fRtsControl at 5 and 13, one bit of fDummy2 from 15 on). SetDCBFlag
+// replaces it, cutting a wider Value to its width, and leaves every other bit
+// alone. Positions from 32 on name nothing: 0, and nothing changes.
 int GetDCBFlag(const DCB& Dcb, std::uint8_t Pos);
 void SetDCBFlag(DCB& Dcb, std::uint8_t Pos, std::uint8_t Value);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "Serial.h"
 #include "event_threads.h"
@@ -89,19 +90,22 @@ DWORD TSerial::EventMask() const {
 
 // ---- opening and closing ----
 
-DWORD TSerial::ComposeFlags() const {
-  const DWORD dtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE
-                           : FDTRActive     ? DTR_CONTROL_ENABLE
-                                            : DTR_CONTROL_DISABLE;
-  const DWORD rtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE
-                           : FRTSActive     ? RTS_CONTROL_ENABLE
-                                            : RTS_CONTROL_DISABLE;
-  auto bit = [](bool on, unsigned pos) { return static_cast<DWORD>(on) << pos; };
-  return bit(true, DCB_fBinary) | bit(FParityCheck, DCB_fParity) | bit(FHandshakeRtsCts, DCB_fOutxCtsFlow) |
-         bit(FHandshakeDtrDsr, DCB_fOutxDsrFlow) | dtrControl << DCB_fDtrControl |
-         bit(FContinueOnXOff, DCB_fTXContinueOnXoff) | bit(FHandshakeXOnXOff, DCB_fOutX) |
-         bit(FHandshakeXOnXOff, DCB_fInX) | bit(FUseErrorChar, DCB_fErrorChar) | bit(FEliminateNullChar, DCB_fNull) |
-         rtsControl << DCB_fRtsControl | bit(FAbortOnError, DCB_fAbortOnError);
+// Every bit field of the flags word, the unused fDummy2 included.
+void TSerial::ComposeFlags() {
+  FDcb.fBinary = 1;
+  FDcb.fParity = FParityCheck;
+  FDcb.fOutxCtsFlow = FHandshakeRtsCts;
+  FDcb.fOutxDsrFlow = FHandshakeDtrDsr;
+  FDcb.fDtrControl = FHandshakeDtrDsr ? DTR_CONTROL_HANDSHAKE : FDTRActive ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+  FDcb.fDsrSensitivity = 0;
+  FDcb.fTXContinueOnXoff = FContinueOnXOff;
+  FDcb.fOutX = FHandshakeXOnXOff;
+  FDcb.fInX = FHandshakeXOnXOff;
+  FDcb.fErrorChar = FUseErrorChar;
+  FDcb.fNull = FEliminateNullChar;
+  FDcb.fRtsControl = FHandshakeRtsCts ? RTS_CONTROL_HANDSHAKE : FRTSActive ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+  FDcb.fAbortOnError = FAbortOnError;
+  FDcb.fDummy2 = 0;
 }
 
 // Overwrites what BuildCommDCBA left in FDcb with the properties.
@@ -110,7 +114,7 @@ void TSerial::ComposeDcb() {
   FDcb.ByteSize = static_cast<BYTE>(FDataBits + 4);
   FDcb.Parity = FParityBit;
   FDcb.StopBits = FStopBits;
-  FDcb.Flags = ComposeFlags();
+  ComposeFlags();
   FDcb.XonLim = static_cast<WORD>(FXOnLimit);
   FDcb.XoffLim = static_cast<WORD>(FXOffLimit);
   FDcb.XonChar = FXOnChar;
@@ -127,9 +131,23 @@ COMMTIMEOUTS TSerial::ComposeTimeouts() const {
   return COMMTIMEOUTS{rec, rec > 0 ? m : 0, rec, trm > 0 ? m : 0, trm};
 }
 
+bool TSerial::CreateRecordEvents() {
+  for (OVERLAPPED* record : {&FReadRecord, &FWriteRecord}) {
+    *record = OVERLAPPED{};
+    record->hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  }
+  return FReadRecord.hEvent && FWriteRecord.hEvent;
+}
+
+// Closing the handle ends every transfer still pending; only then do their
+// records and buffers go.
 void TSerial::DropHandle() {
   CloseHandle(FHandle);
   FHandle = INVALID_HANDLE_VALUE;
+  for (OVERLAPPED* record : {&FReadRecord, &FWriteRecord})
+    if (record->hEvent) CloseHandle(std::exchange(record->hEvent, nullptr));
+  for (TPendingTransfer& pending : FPending) CloseHandle(pending.Record.hEvent);
+  FPending.clear();
 }
 
 bool TSerial::OpenPort() {
@@ -137,8 +155,8 @@ bool TSerial::OpenPort() {
   FHandle = CreateFileA(PortName(FCOMPort).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (FHandle != INVALID_HANDLE_VALUE) {
-    FOverlapped = OVERLAPPED{};
-    if (!SetupComm(FHandle, static_cast<DWORD>(FBufSizeRec), static_cast<DWORD>(FBufSizeTrm))) DropHandle();
+    if (!CreateRecordEvents() || !SetupComm(FHandle, static_cast<DWORD>(FBufSizeRec), static_cast<DWORD>(FBufSizeTrm)))
+      DropHandle();
   }
   if (FHandle != INVALID_HANDLE_VALUE) {
     FDcb.DCBlength = sizeof(DCB);
@@ -171,7 +189,6 @@ void TSerial::ClosePort() {
   }
   SetCommMask(FHandle, 0);
   DropHandle();
-  FPendingReads.clear();  // the closed handle no longer fills them
   BindClosed();
   FOpen = false;
 }

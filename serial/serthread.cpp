@@ -1,4 +1,5 @@
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "Serial.h"
@@ -10,13 +11,20 @@ namespace {
 // the thread never spins.
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
 
+HANDLE NewWaitEvent() {
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!event) throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "CreateEventA");
+  return event;
+}
+
 }  // namespace
 
 TSerThread::TSerThread(TSerial* AOwnerSerial, bool CreateSuspended)
     : TThread(CreateSuspended),
       OwnerSerial(AOwnerSerial),
       FPort(AOwnerSerial->FHandle),
-      FBook(AOwnerSerial->FEventThreads) {
+      FBook(AOwnerSerial->FEventThreads),
+      FWaitEvent(NewWaitEvent()) {
   SetPriority(OwnerSerial->ThreadPriority());
   FreeOnTerminate = true;
   {
@@ -35,7 +43,10 @@ TSerThread::TSerThread(TSerial* AOwnerSerial, bool CreateSuspended)
 
 // Runs in the thread itself once Execute has returned: from here on the
 // serial object may go.
-TSerThread::~TSerThread() { Unregister(); }
+TSerThread::~TSerThread() {
+  Unregister();
+  CloseHandle(FWaitEvent);
+}
 
 void TSerThread::Unregister() {
   {
@@ -61,6 +72,7 @@ void TSerThread::Execute() {
 // Blocks until an event of the port's mask happens or the mask is changed.
 bool TSerThread::WaitForEvent() {
   OVERLAPPED overlapped{};
+  overlapped.hEvent = FWaitEvent;
   if (WaitCommEvent(FPort, &EventWord, &overlapped)) return true;
   if (GetLastError() != ERROR_IO_PENDING) return false;
   DWORD unused = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "Serial.h"
 
@@ -10,24 +11,50 @@ DWORD ByteCount(int count) { return static_cast<DWORD>(std::max(count, 0)); }
 
 // ---- one transfer on the port ----
 
-TSerial::TTransfer TSerial::StartRead(void* Buf, int Count) {
-  TTransfer transfer;
+TSerial::TTransfer TSerial::StartRead(void* Buf, int Count, OVERLAPPED& Record) {
+  TTransfer transfer{&Record};
   transfer.Pending =
-      !ReadFile(FHandle, Buf, ByteCount(Count), &transfer.Done, &FOverlapped) && GetLastError() == ERROR_IO_PENDING;
+      !ReadFile(FHandle, Buf, ByteCount(Count), &transfer.Done, &Record) && GetLastError() == ERROR_IO_PENDING;
   return transfer;
 }
 
-TSerial::TTransfer TSerial::StartWrite(const void* Buf, int Count) {
-  TTransfer transfer;
+TSerial::TTransfer TSerial::StartWrite(const void* Buf, int Count, OVERLAPPED& Record) {
+  TTransfer transfer{&Record};
   transfer.Pending =
-      !WriteFile(FHandle, Buf, ByteCount(Count), &transfer.Done, &FOverlapped) && GetLastError() == ERROR_IO_PENDING;
+      !WriteFile(FHandle, Buf, ByteCount(Count), &transfer.Done, &Record) && GetLastError() == ERROR_IO_PENDING;
   return transfer;
 }
 
 // A transfer left pending reports 0 unless the caller waits for it to finish.
 int TSerial::Finish(TTransfer transfer, bool wait) {
-  if (transfer.Pending && wait) GetOverlappedResult(FHandle, &FOverlapped, &transfer.Done, TRUE);
+  if (transfer.Pending && wait) GetOverlappedResult(FHandle, transfer.Record, &transfer.Done, TRUE);
   return static_cast<int>(transfer.Done);
+}
+
+// A record with an event of its own, kept in FPending with Bytes; null when no
+// event is to be had.
+TSerial::TPendingTransfer* TSerial::NewPending(AnsiString Bytes) {
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!event) return nullptr;
+  TPendingTransfer& pending = FPending.emplace_back();
+  pending.Record.hEvent = event;
+  pending.Bytes = std::move(Bytes);
+  return &pending;
+}
+
+// The count of the non-waiting transfer on the newest pending record; that
+// record goes again unless the transfer was left pending.
+int TSerial::Settle(TTransfer transfer) {
+  if (!transfer.Pending) {
+    CloseHandle(FPending.back().Record.hEvent);
+    FPending.pop_back();
+  }
+  return Finish(transfer, false);
+}
+
+int TSerial::WriteNoWait(const void* Buf, int Count) {
+  TPendingTransfer* pending = NewPending(AnsiString(static_cast<const char*>(Buf), ByteCount(Count)));
+  return pending ? Settle(StartWrite(pending->Bytes.data(), Count, pending->Record)) : 0;
 }
 
 // ---- closed port: no system call ----
@@ -38,33 +65,39 @@ int TSerial::ReadBufClosed(void*, int) { return 0; }
 int TSerial::WriteStrClosed(const AnsiString&) { return 0; }
 
 // ---- buffers and strings ----
-// A pending write needs nothing kept: the Win32 layer copies the bytes it has
-// not written yet. A pending ReadBufNoWait fills the caller's buffer, as on Windows.
+// The waiting variants use the object's two records; each non-waiting one a
+// record of its own. A pending ReadBufNoWait fills the caller's buffer, as on
+// Windows.
 
-int TSerial::WriteBufNoWait(const void* Buf, int Count) { return Finish(StartWrite(Buf, Count), false); }
-int TSerial::WriteBufWait(const void* Buf, int Count) { return Finish(StartWrite(Buf, Count), true); }
-int TSerial::ReadBufNoWait(void* Buf, int Count) { return Finish(StartRead(Buf, Count), false); }
-int TSerial::ReadBufWait(void* Buf, int Count) { return Finish(StartRead(Buf, Count), true); }
+int TSerial::WriteBufNoWait(const void* Buf, int Count) { return WriteNoWait(Buf, Count); }
+int TSerial::WriteBufWait(const void* Buf, int Count) { return Finish(StartWrite(Buf, Count, FWriteRecord), true); }
 
-int TSerial::WriteStrNoWait(const AnsiString& S) {
-  return Finish(StartWrite(S.data(), static_cast<int>(S.size())), false);
+int TSerial::ReadBufNoWait(void* Buf, int Count) {
+  TPendingTransfer* pending = NewPending({});
+  return pending ? Settle(StartRead(Buf, Count, pending->Record)) : 0;
 }
 
+int TSerial::ReadBufWait(void* Buf, int Count) { return Finish(StartRead(Buf, Count, FReadRecord), true); }
+
+int TSerial::WriteStrNoWait(const AnsiString& S) { return WriteNoWait(S.data(), static_cast<int>(S.size())); }
+
 int TSerial::WriteStrWait(const AnsiString& S) {
-  return Finish(StartWrite(S.data(), static_cast<int>(S.size())), true);
+  return Finish(StartWrite(S.data(), static_cast<int>(S.size()), FWriteRecord), true);
 }
 
 // S receives the bytes waiting now, exactly as many as the read delivered.
 void TSerial::ReadStrWait(AnsiString& S) {
   S.resize(static_cast<std::size_t>(InQueCount()));
-  S.resize(static_cast<std::size_t>(Finish(StartRead(S.data(), static_cast<int>(S.size())), true)));
+  S.resize(static_cast<std::size_t>(Finish(StartRead(S.data(), static_cast<int>(S.size()), FReadRecord), true)));
 }
 
 // A read left pending goes on filling a buffer of this object, kept until the
 // port closes; S stays empty then.
 void TSerial::ReadStrNoWait(AnsiString& S) {
-  AnsiString& buffer = FPendingReads.emplace_back(static_cast<std::size_t>(InQueCount()), '\0');
-  const TTransfer transfer = StartRead(buffer.data(), static_cast<int>(buffer.size()));
-  S.assign(buffer, 0, transfer.Pending ? 0 : transfer.Done);
-  if (!transfer.Pending) FPendingReads.pop_back();
+  S.clear();
+  TPendingTransfer* pending = NewPending(AnsiString(static_cast<std::size_t>(InQueCount()), '\0'));
+  if (!pending) return;
+  const TTransfer transfer = StartRead(pending->Bytes.data(), static_cast<int>(pending->Bytes.size()), pending->Record);
+  if (!transfer.Pending) S.assign(pending->Bytes, 0, transfer.Done);
+  Settle(transfer);
 }

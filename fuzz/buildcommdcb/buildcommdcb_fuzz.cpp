@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   start.DCBlength = sizeof start;
   start.BaudRate = 1234;
   start.ByteSize = 7;
-  start.Flags = 0xFFFF0000u;
+  start.fDummy2 = 0x1FFFF;  // bits BuildCommDCB leaves alone
   DCB dcb = start;
   if (!BuildCommDCBA(mode.c_str(), &dcb)) {
     if (GetLastError() != ERROR_INVALID_PARAMETER || std::memcmp(&dcb, &start, sizeof dcb) != 0) std::abort();
     return 0;
   }
-  const bool sane = dcb.DCBlength == start.DCBlength && DcbField(dcb.Flags, DCB_fBinary) == 1 && dcb.BaudRate > 0 &&
-                    dcb.ByteSize >= 5 && dcb.ByteSize <= 8 && dcb.Parity <= SPACEPARITY && dcb.StopBits <= TWOSTOPBITS;
+  const bool sane = dcb.DCBlength == start.DCBlength && dcb.fBinary == 1 && dcb.BaudRate > 0 && dcb.ByteSize >= 5 &&
+                    dcb.ByteSize <= 8 && dcb.Parity <= SPACEPARITY && dcb.StopBits <= TWOSTOPBITS;
   if (!sane) std::abort();
   return 0;
 }

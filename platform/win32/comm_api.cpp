@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "buildcommdcb.h"
 #include "comm_port.h"
 #include "errors.h"
 #include "prefix.h"
@@ -82,7 +83,7 @@ BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size) {
 }
 
 // Opens COM ports only; a port is always exclusive, whatever the share mode.
-HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flagsAndAttributes, HANDLE) {
+HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD flagsAndAttributes, HANDLE) {
   const std::string call = std::string("CreateFileA ") + (name ? name : "(null)");
   const auto device = PortDevice(name);
   if (!device) return FailWith(TraceFailure(call + ": no such port", 0, ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE);
@@ -101,6 +102,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flagsAndAttrib
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD) {
   return OnPort("SetupComm", port, [&](CommPort& p) { return p.Setup(inQueue); });
 }
+
+BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) { return BuildDcb(mode, dcb); }
 
 BOOL GetCommState(HANDLE port, DCB* dcb) { return OnPortWith("GetCommState", port, dcb, &CommPort::GetState); }
 

@@ -19,7 +19,10 @@
 
 namespace {
 
-constexpr std::uintptr_t FirstPredefinedKey = 0x80000000u, LastPredefinedKey = 0x80000006u;
+// Win32's predefined keys, HKEY_CLASSES_ROOT to HKEY_CURRENT_CONFIG: 32-bit
+// values, sign-extended in a handle as in HKEY_CURRENT_USER.
+constexpr std::intptr_t FirstPredefinedKey = static_cast<LONG>(0x80000000u),
+                        LastPredefinedKey = static_cast<LONG>(0x80000006u);
 constexpr REGSAM WriteAccess = 0x0002 | 0x0004 | 0x0020;  // set value, create subkey, create link
 
 class RegistryKey : public win32handles::HandleObject {
@@ -32,7 +35,7 @@ class RegistryKey : public win32handles::HandleObject {
 };
 
 bool IsPredefined(HKEY key) {
-  const auto value = reinterpret_cast<std::uintptr_t>(key);
+  const auto value = reinterpret_cast<std::intptr_t>(key);
   return value >= FirstPredefinedKey && value <= LastPredefinedKey;
 }
 

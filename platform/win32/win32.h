@@ -9,8 +9,12 @@
 // links for drives and ports, user.reg for HKEY_CURRENT_USER, read-only), and
 // the shell on xdg-open and a terminal window. Every function keeps the Win32
 // contract the units rely on: the same results, and an error code for
-// GetLastError (per thread) when a call fails. On a Windows build this header
-// would include <windows.h> instead.
+// GetLastError (per thread) when a call fails.
+//
+// Every name here has the name, type, layout and meaning <windows.h> gives
+// it, so the units compile unchanged against either. Which one they get is
+// chosen by the include path: this folder on Linux, windows/ (whose win32.h
+// is <windows.h>) on Windows. The layer's own helpers live in internal/.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +37,9 @@ using LPCSTR = const char*;
 using LPDWORD = DWORD*;
 using LPBYTE = BYTE*;
 using HANDLE = void*;
-using HMODULE = void*;
-using HINSTANCE = void*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
 struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
@@ -58,6 +63,13 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 constexpr DWORD MAX_PATH = 260;
 
@@ -107,12 +119,26 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 int lstrcmpiA(LPCSTR a, LPCSTR b);
 
 // ---- serial communications ----
-// The flags word at byte 8 holds Win32's bit fields; DCB_f* give their lowest
-// bit, fDtrControl and fRtsControl are two bits wide, all others one.
+// Win32 keeps 32-bit DWORDs on 64-bit Windows too (LLP64); here DWORD is
+// std::uint32_t, so these records have Win32's byte layout: DCB 28 bytes with
+// its bit fields in the word at byte 8, from bit 0 (fBinary) up.
 struct DCB {
   DWORD DCBlength;
   DWORD BaudRate;
-  DWORD Flags;
+  DWORD fBinary : 1;
+  DWORD fParity : 1;
+  DWORD fOutxCtsFlow : 1;
+  DWORD fOutxDsrFlow : 1;
+  DWORD fDtrControl : 2;
+  DWORD fDsrSensitivity : 1;
+  DWORD fTXContinueOnXoff : 1;
+  DWORD fOutX : 1;
+  DWORD fInX : 1;
+  DWORD fErrorChar : 1;
+  DWORD fNull : 1;
+  DWORD fRtsControl : 2;
+  DWORD fAbortOnError : 1;
+  DWORD fDummy2 : 17;
   WORD wReserved;
   WORD XonLim;
   WORD XoffLim;
@@ -127,32 +153,11 @@ struct DCB {
   WORD wReserved1;
 };
 static_assert(sizeof(DCB) == 28);
-static_assert(offsetof(DCB, Flags) == 8 && offsetof(DCB, ByteSize) == 18 && offsetof(DCB, XonChar) == 21);
-
-enum DcbFlagPos : unsigned {
-  DCB_fBinary = 0,
-  DCB_fParity = 1,
-  DCB_fOutxCtsFlow = 2,
-  DCB_fOutxDsrFlow = 3,
-  DCB_fDtrControl = 4,  // two bits
-  DCB_fDsrSensitivity = 6,
-  DCB_fTXContinueOnXoff = 7,
-  DCB_fOutX = 8,
-  DCB_fInX = 9,
-  DCB_fErrorChar = 10,
-  DCB_fNull = 11,
-  DCB_fRtsControl = 12,  // two bits
-  DCB_fAbortOnError = 14,
-};
-
-// Win32 declares the flags as C bit fields; these read and replace one of
-// them, the one reading of that layout for the whole program.
-constexpr DWORD DcbFieldMask(unsigned pos) { return pos == DCB_fDtrControl || pos == DCB_fRtsControl ? 3 : 1; }
-constexpr DWORD DcbField(DWORD flags, unsigned pos) { return (flags >> pos) & DcbFieldMask(pos); }
-// flags with the field at pos replaced by value, cut to the field's width.
-constexpr DWORD WithDcbField(DWORD flags, unsigned pos, DWORD value) {
-  return (flags & ~(DcbFieldMask(pos) << pos)) | ((value & DcbFieldMask(pos)) << pos);
-}
+static_assert(offsetof(DCB, BaudRate) == 4 && offsetof(DCB, wReserved) == 12 && offsetof(DCB, XonLim) == 14 &&
+              offsetof(DCB, XoffLim) == 16 && offsetof(DCB, ByteSize) == 18 && offsetof(DCB, Parity) == 19 &&
+              offsetof(DCB, StopBits) == 20 && offsetof(DCB, XonChar) == 21 && offsetof(DCB, XoffChar) == 22 &&
+              offsetof(DCB, ErrorChar) == 23 && offsetof(DCB, EofChar) == 24 && offsetof(DCB, EvtChar) == 25 &&
+              offsetof(DCB, wReserved1) == 26);
 
 constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
 constexpr BYTE ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
@@ -168,12 +173,19 @@ struct COMMTIMEOUTS {
 };
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
 
-// Flags holds fCtsHold (bit 0) .. fTxim (bit 6) as Win32 defines them.
 struct COMSTAT {
-  DWORD Flags;
+  DWORD fCtsHold : 1;
+  DWORD fDsrHold : 1;
+  DWORD fRlsdHold : 1;
+  DWORD fXoffHold : 1;
+  DWORD fXoffSent : 1;
+  DWORD fEof : 1;
+  DWORD fTxim : 1;
+  DWORD fReserved : 25;
   DWORD cbInQue;
   DWORD cbOutQue;
 };
+static_assert(sizeof(COMSTAT) == 12 && offsetof(COMSTAT, cbInQue) == 4 && offsetof(COMSTAT, cbOutQue) == 8);
 
 struct COMMCONFIG {
   DWORD dwSize;
@@ -185,15 +197,19 @@ struct COMMCONFIG {
   DWORD dwProviderSize;
   WCHAR wcProviderData[1];
 };
-static_assert(sizeof(COMMCONFIG) == 52);
+static_assert(sizeof(COMMCONFIG) == 52 && offsetof(COMMCONFIG, dcb) == 8 &&
+              offsetof(COMMCONFIG, dwProviderSubType) == 36);
 
+// Internal and InternalHigh are the system's: the layer keeps the transfer's
+// status and byte count there.
 struct OVERLAPPED {
-  ULONG_PTR Internal;      // status of the transfer (ERROR_IO_PENDING while it runs)
-  ULONG_PTR InternalHigh;  // bytes transferred
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
   DWORD Offset;
   DWORD OffsetHigh;
   HANDLE hEvent;
 };
+static_assert(sizeof(OVERLAPPED) == 32 && offsetof(OVERLAPPED, Offset) == 16 && offsetof(OVERLAPPED, hEvent) == 24);
 
 constexpr DWORD EV_RXCHAR = 0x0001, EV_RXFLAG = 0x0002, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008, EV_DSR = 0x0010,
                 EV_RLSD = 0x0020, EV_BREAK = 0x0040, EV_ERR = 0x0080, EV_RING = 0x0100;
@@ -204,7 +220,7 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 
 BOOL GetDefaultCommConfigA(LPCSTR name, COMMCONFIG* config, LPDWORD size);
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
 BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb);
@@ -220,6 +236,16 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED*
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL wait);
 BOOL CloseHandle(HANDLE object);
+
+// ---- synchronization ----
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFFu;
+// Unnamed events only (name must be null).
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+// Events only.
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // ---- files, environment, shell ----
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01, FILE_ATTRIBUTE_HIDDEN = 0x02, FILE_ATTRIBUTE_DIRECTORY = 0x10,
@@ -242,6 +268,7 @@ struct WIN32_FIND_DATAA {
   CHAR cFileName[MAX_PATH];
   CHAR cAlternateFileName[14];
 };
+static_assert(sizeof(WIN32_FIND_DATAA) == 320 && offsetof(WIN32_FIND_DATAA, cFileName) == 44);
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
@@ -256,7 +283,9 @@ constexpr INT SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 
 // ---- registry (read-only, HKEY_CURRENT_USER from the prefix's user.reg) ----
-inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
+// Win32's predefined keys are 32-bit values, sign-extended on 64-bit Windows.
+inline const HKEY HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000001u)));
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr DWORD REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7;
 LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);

@@ -1,6 +1,7 @@
 #include <functional>
 #include <vector>
 
+#include "dcb_flags_word.h"
 #include "serial_fixture.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(SerialTest, OpeningComposesTheFlagsWordFromTheProperties) {
     TSerial s(nullptr);
     c.settings(s);
     EXPECT_EQ(s.Open(), c.ptyTakesIt) << c.name;
-    EXPECT_EQ(s.ComposedDcb().Flags, c.flags) << c.name;
+    EXPECT_EQ(DcbFlagsWord(s.ComposedDcb()), c.flags) << c.name;
   }
 }
 

@@ -1,3 +1,5 @@
+#include <future>
+#include <string>
 #include <thread>
 
 #include "serial_fixture.h"
@@ -122,6 +124,28 @@ TEST_P(TransferTest, AClosedPortMovesNothing) {
   EXPECT_EQ(Serial.WriteStr("abc"), 0);
   EXPECT_EQ(Serial.InQueCount(), 0);
   EXPECT_EQ(Board.Drain(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A read waits for its own bytes: a write of the same object that was left
+// pending and ends meanwhile neither ends the read nor lends it its count.
+TEST_F(SerialTest, AWaitingReadIsNotEndedByAnEarlierWriteEnding) {
+  TTestSerial serial;
+  ASSERT_TRUE(serial.Open());
+  const AnsiString big(256 * 1024, 'w');
+  ASSERT_EQ(serial.WriteBufNoWait(big.data(), static_cast<int>(big.size())), 0) << "a pty cannot take it at once";
+  Board.Send("ab");
+  ASSERT_TRUE(Eventually([&] { return serial.InQueCount() == 2; }));
+  char buf[4] = {};
+  auto read = std::async(std::launch::async, [&] { return serial.ReadBufWait(buf, 4); });
+  ASSERT_TRUE(Eventually([&] { return serial.InQueCount() == 0; })) << "the read took what waited";
+  EXPECT_EQ(Board.Receive(big.size()).size(), big.size());  // the write ends
+  Board.Send("cd");
+  EXPECT_EQ(read.get(), 4);
+  EXPECT_EQ(std::string(buf, 4), "abcd");
 }
 
 }  // namespace

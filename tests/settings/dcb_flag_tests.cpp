@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "comsetup.h"
+#include "dcb_flags_word.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ TEST(DcbFlags, ReadAndReplaceOneFieldOnly) {
     DCB dcb{};
     dcb.DCBlength = sizeof(DCB);
     dcb.BaudRate = 115200;
-    dcb.Flags = c.flags;
+    SetDcbFlagsWord(dcb, c.flags);
     EXPECT_EQ(GetDCBFlag(dcb, c.pos), c.read);
     SetDCBFlag(dcb, c.pos, c.value);
-    EXPECT_EQ(dcb.Flags, c.written) << std::hex << dcb.Flags;
+    EXPECT_EQ(DcbFlagsWord(dcb), c.written) << std::hex << DcbFlagsWord(dcb);
     EXPECT_EQ(dcb.BaudRate, 115200u);
     EXPECT_EQ(GetDCBFlag(dcb, c.pos), c.value & (c.pos == DCB_fDtrControl || c.pos == DCB_fRtsControl ? 3 : 1));
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "dcb_flags_word.h"
 #include "settings_fixture.h"
 #include "vclqt.h"
 
@@ -19,7 +20,7 @@ TSerDlgData Record(int port, DWORD baud = 9600, DWORD flags = 1) {
   data.PortNo = port;
   data.Dcb.DCBlength = sizeof(DCB);
   data.Dcb.BaudRate = baud;
-  data.Dcb.Flags = flags;
+  SetDcbFlagsWord(data.Dcb, flags);
   data.Dcb.wReserved = 0x1234;
   data.Dcb.XonLim = 400;
   data.Dcb.XoffLim = 1600;
@@ -284,7 +285,7 @@ TEST_F(ShowSetupTest, BoxesFollowEitherFlagOfTheirPairAndOkRewritesBoth) {
       EXPECT_EQ(d.CheckBoxSoft->Checked(), c.soft);
       Click(d.ButtonOk);
     }));
-    EXPECT_EQ(data.Dcb.Flags, c.out) << std::hex << data.Dcb.Flags;
+    EXPECT_EQ(DcbFlagsWord(data.Dcb), c.out) << std::hex << DcbFlagsWord(data.Dcb);
   }
 }
 
@@ -308,11 +309,11 @@ TEST_F(ShowSetupTest, OkWritesAFreshFlagsWordAndKeepsTheOtherMembers) {
       Pick(d.ComboBoxParity, c.parity);
       Click(d.ButtonOk);
     }));
-    EXPECT_EQ(data.Dcb.Flags, c.out) << std::hex << data.Dcb.Flags;
+    EXPECT_EQ(DcbFlagsWord(data.Dcb), c.out) << std::hex << DcbFlagsWord(data.Dcb);
     EXPECT_EQ(data.Dcb.XonChar, 17);
     EXPECT_EQ(data.Dcb.XoffChar, 19);
     DCB expected = in.Dcb;
-    expected.Flags = c.out;
+    SetDcbFlagsWord(expected, c.out);
     expected.Parity = data.Dcb.Parity;
     expected.XonChar = 17;
     expected.XoffChar = 19;

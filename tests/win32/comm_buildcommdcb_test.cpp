@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "win32.h"
@@ -22,7 +23,7 @@ DCB Start() {
   dcb.ByteSize = 7;
   dcb.Parity = MARKPARITY;
   dcb.StopBits = TWOSTOPBITS;
-  dcb.Flags = (1u << DCB_fOutX) | (1u << DCB_fInX) | (1u << DCB_fOutxCtsFlow) | (1u << DCB_fNull);
+  dcb.fOutX = dcb.fInX = dcb.fOutxCtsFlow = dcb.fNull = 1;
   dcb.XonChar = 'a';
   return dcb;
 }
@@ -52,13 +53,13 @@ TEST(BuildCommDcb, ModeStrings) {
     EXPECT_EQ(dcb.ByteSize, c.size) << c.mode;
     EXPECT_EQ(dcb.Parity, c.parity) << c.mode;
     EXPECT_EQ(dcb.StopBits, c.stop) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fBinary), 1u) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fOutX), c.outX) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fInX), c.outX) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fDtrControl), c.dtr) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fRtsControl), c.rts) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fOutxCtsFlow), c.ctsFlow) << c.mode;
-    EXPECT_EQ(DcbField(dcb.Flags, DCB_fNull), 1u) << c.mode << ": not named, so kept";
+    EXPECT_EQ(dcb.fBinary, 1u) << c.mode;
+    EXPECT_EQ(dcb.fOutX, c.outX) << c.mode;
+    EXPECT_EQ(dcb.fInX, c.outX) << c.mode;
+    EXPECT_EQ(dcb.fDtrControl, c.dtr) << c.mode;
+    EXPECT_EQ(dcb.fRtsControl, c.rts) << c.mode;
+    EXPECT_EQ(dcb.fOutxCtsFlow, c.ctsFlow) << c.mode;
+    EXPECT_EQ(dcb.fNull, 1u) << c.mode << ": not named, so kept";
     EXPECT_EQ(dcb.XonChar, 'a') << c.mode;
   }
 }
@@ -67,13 +68,14 @@ TEST(BuildCommDcb, BadStringsFailAndLeaveTheDcb) {
   const char* const cases[] = {
       "baud=fast",    "parity=x",           "data=4", "data=9", "stop=3", "speed=9600", "baud=9600 dtr=maybe", "baud",
       "9600,n,8,1,z", "9600,n,8,1,x,extra", "xon=yes"};
+  const DCB start = Start();
   for (const char* mode : cases) {
-    DCB dcb = Start();
+    DCB dcb = start;
     SetLastError(0);
     EXPECT_FALSE(BuildCommDCBA(mode, &dcb)) << mode;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << mode;
     EXPECT_EQ(dcb.BaudRate, 1234u) << mode;
-    EXPECT_EQ(dcb.Flags, Start().Flags) << mode;
+    EXPECT_EQ(std::memcmp(&dcb, &start, sizeof dcb), 0) << mode;
   }
 }
 

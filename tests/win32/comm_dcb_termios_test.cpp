@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dcb_flags_word.h"
 #include "dcb_termios.h"
 
 namespace {
@@ -11,13 +12,11 @@ DCB Dcb(DWORD baud = 9600, BYTE size = 8, BYTE parity = NOPARITY, BYTE stop = ON
   dcb.ByteSize = size;
   dcb.Parity = parity;
   dcb.StopBits = stop;
-  dcb.Flags = flags;
+  SetDcbFlagsWord(dcb, flags);
   dcb.XonChar = 0x11;
   dcb.XoffChar = 0x13;
   return dcb;
 }
-
-constexpr DWORD Bit(unsigned pos, DWORD value = 1) { return value << pos; }
 
 TEST(DcbTermios, EveryRateOfTheProgramsTable) {
   const struct {
@@ -80,16 +79,16 @@ TEST(DcbTermios, HandshakesAndLines) {
     tcflag_t cflag, iflag;
     bool dtr, rts;
   } cases[] = {
-      {Bit(DCB_fBinary), 0, 0, false, false},
-      {Bit(DCB_fDtrControl, DTR_CONTROL_ENABLE), 0, 0, true, false},
-      {Bit(DCB_fRtsControl, RTS_CONTROL_ENABLE), 0, 0, false, true},
-      {Bit(DCB_fOutxCtsFlow) | Bit(DCB_fRtsControl, RTS_CONTROL_HANDSHAKE), CRTSCTS, 0, false, true},
-      {Bit(DCB_fOutxCtsFlow), CRTSCTS, 0, false, false},
-      {Bit(DCB_fDtrControl, DTR_CONTROL_HANDSHAKE) | Bit(DCB_fOutxDsrFlow), 0, 0, true, false},
-      {Bit(DCB_fOutX) | Bit(DCB_fInX), 0, IXON | IXOFF, false, false},
-      {Bit(DCB_fOutX), 0, IXON, false, false},
-      {Bit(DCB_fInX), 0, IXOFF, false, false},
-      {Bit(DCB_fParity), 0, INPCK, false, false},
+      {0x0001, 0, 0, false, false},             // fBinary
+      {0x0010, 0, 0, true, false},              // fDtrControl=DTR_CONTROL_ENABLE
+      {0x1000, 0, 0, false, true},              // fRtsControl=RTS_CONTROL_ENABLE
+      {0x2004, CRTSCTS, 0, false, true},        // fOutxCtsFlow fRtsControl=RTS_CONTROL_HANDSHAKE
+      {0x0004, CRTSCTS, 0, false, false},       // fOutxCtsFlow
+      {0x0028, 0, 0, true, false},              // fDtrControl=DTR_CONTROL_HANDSHAKE fOutxDsrFlow
+      {0x0300, 0, IXON | IXOFF, false, false},  // fOutX fInX
+      {0x0100, 0, IXON, false, false},          // fOutX
+      {0x0200, 0, IXOFF, false, false},         // fInX
+      {0x0002, 0, INPCK, false, false},         // fParity
   };
   for (const auto& c : cases) {
     const auto s = TermiosFromDcb(Dcb(9600, 8, NOPARITY, ONESTOPBIT, c.flags));
@@ -102,7 +101,7 @@ TEST(DcbTermios, HandshakesAndLines) {
 }
 
 TEST(DcbTermios, FlowControlCharactersComeFromTheDcb) {
-  DCB dcb = Dcb(9600, 8, NOPARITY, ONESTOPBIT, Bit(DCB_fOutX) | Bit(DCB_fInX));
+  DCB dcb = Dcb(9600, 8, NOPARITY, ONESTOPBIT, 0x0300);  // fOutX fInX
   dcb.XonChar = 'Q';
   dcb.XoffChar = 'S';
   const auto s = TermiosFromDcb(dcb);

@@ -42,7 +42,8 @@ class CommEvents : public ::testing::Test {
 
   PtyCom com;
   HANDLE port = INVALID_HANDLE_VALUE;
-  OVERLAPPED ovl{};
+  EventOverlapped waitRecord;  // the wait overlaps reads and writes
+  OVERLAPPED& ovl = waitRecord.record;
   DWORD events = 0xDEAD;
   DWORD done = 0;
 };

@@ -17,6 +17,16 @@ struct PtyCom {
   PtyPort pty;
 };
 
+// An OVERLAPPED record with a manual-reset event of its own: what Win32 needs
+// for a transfer that overlaps others on the same handle.
+struct EventOverlapped {
+  EventOverlapped() { record.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+  ~EventOverlapped() { CloseHandle(record.hEvent); }
+  EventOverlapped(const EventOverlapped&) = delete;
+  EventOverlapped& operator=(const EventOverlapped&) = delete;
+  OVERLAPPED record{};
+};
+
 inline HANDLE OpenCom1(DWORD flags = FILE_FLAG_OVERLAPPED) {
   return CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
 }

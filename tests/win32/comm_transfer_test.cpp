@@ -137,9 +137,10 @@ TEST_F(CommTransfer, BigWriteGoesOnAfterTheCallReturnedWithoutWaiting) {
     std::fill(copy.begin(), copy.end(), 'x');
   }
   const std::string more = "tail";
-  EXPECT_FALSE(WriteFile(port, more.data(), 4, &done, &ovl)) << "queued behind the first";
+  EventOverlapped tail;  // both transfers overlap: each has its own record and event
+  EXPECT_FALSE(WriteFile(port, more.data(), 4, &done, &tail.record)) << "queued behind the first";
   EXPECT_EQ(ReceiveSlowly(com.pty, bytes.size() + 4), bytes + more);
-  ASSERT_TRUE(GetOverlappedResult(port, &ovl, &done, TRUE));
+  ASSERT_TRUE(GetOverlappedResult(port, &tail.record, &done, TRUE));
   EXPECT_EQ(done, 4u);
 }
 

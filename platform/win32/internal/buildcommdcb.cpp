@@ -1,4 +1,4 @@
-// BuildCommDCBA: the mode command's syntax, "baud=9600 parity=N data=8
+// What BuildCommDCBA parses: the mode command's syntax, "baud=9600 parity=N data=8
 // stop=1 [xon= odsr= octs= dtr= rts= idsr= to=]" or the older
 // "9600,n,8,1[,x|p]", optionally after "COMn:".
 //
@@ -11,13 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "buildcommdcb.h"
 #include "errors.h"
 #include "text.h"
-#include "win32.h"
 
 namespace {
-
-void SetField(DCB& dcb, unsigned pos, DWORD value) { dcb.Flags = WithDcbField(dcb.Flags, pos, value); }
 
 constexpr std::string_view Blanks = " \t\n\v\f\r";
 
@@ -99,24 +97,25 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // Applies one "key=value"; false for an unknown key or a bad value.
 bool ApplySetting(DCB& dcb, const std::string& key, const std::string& value) {
-  const auto flag = [&](unsigned pos, std::optional<DWORD> v) {
-    if (v) SetField(dcb, pos, *v);
-    return v.has_value();
-  };
   const auto assign = [](auto& field, auto v) {
     if (v) field = *v;
+    return v.has_value();
+  };
+  // Bit fields cannot be bound to a reference: each is named in its own setter.
+  const auto flag = [](auto set, std::optional<DWORD> v) {
+    if (v) set(*v);
     return v.has_value();
   };
   if (key == "baud") return assign(dcb.BaudRate, Baud(value));
   if (key == "parity") return assign(dcb.Parity, Parity(value));
   if (key == "data") return assign(dcb.ByteSize, DataBits(value));
   if (key == "stop") return assign(dcb.StopBits, StopBits(value));
-  if (key == "xon") return flag(DCB_fOutX, OnOff(value)) && flag(DCB_fInX, OnOff(value));
-  if (key == "odsr") return flag(DCB_fOutxDsrFlow, OnOff(value));
-  if (key == "octs") return flag(DCB_fOutxCtsFlow, OnOff(value));
-  if (key == "idsr") return flag(DCB_fDsrSensitivity, OnOff(value));
-  if (key == "dtr") return flag(DCB_fDtrControl, DtrControl(value));
-  if (key == "rts") return flag(DCB_fRtsControl, RtsControl(value));
+  if (key == "xon") return flag([&](DWORD v) { dcb.fOutX = dcb.fInX = v; }, OnOff(value));
+  if (key == "odsr") return flag([&](DWORD v) { dcb.fOutxDsrFlow = v; }, OnOff(value));
+  if (key == "octs") return flag([&](DWORD v) { dcb.fOutxCtsFlow = v; }, OnOff(value));
+  if (key == "idsr") return flag([&](DWORD v) { dcb.fDsrSensitivity = v; }, OnOff(value));
+  if (key == "dtr") return flag([&](DWORD v) { dcb.fDtrControl = v; }, DtrControl(value));
+  if (key == "rts") return flag([&](DWORD v) { dcb.fRtsControl = v; }, RtsControl(value));
   if (key == "to") return OnOff(value).has_value();  // time-outs are not part of a DCB
   return false;
 }
@@ -161,18 +160,18 @@ bool Names(const Settings& settings, const std::string& key) {
 
 // What BuildCommDCB sets whatever the string says; the string may change it.
 void SetBuildDefaults(DCB& dcb) {
-  SetField(dcb, DCB_fBinary, 1);
-  SetField(dcb, DCB_fOutX, 0);
-  SetField(dcb, DCB_fInX, 0);
-  SetField(dcb, DCB_fOutxCtsFlow, 0);
-  SetField(dcb, DCB_fOutxDsrFlow, 0);
-  SetField(dcb, DCB_fDtrControl, DTR_CONTROL_ENABLE);
-  SetField(dcb, DCB_fRtsControl, RTS_CONTROL_ENABLE);
+  dcb.fBinary = 1;
+  dcb.fOutX = 0;
+  dcb.fInX = 0;
+  dcb.fOutxCtsFlow = 0;
+  dcb.fOutxDsrFlow = 0;
+  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fRtsControl = RTS_CONTROL_ENABLE;
 }
 
 }  // namespace
 
-BOOL BuildCommDCBA(LPCSTR mode, DCB* dcb) {
+BOOL BuildDcb(LPCSTR mode, DCB* dcb) {
   if (!mode || !dcb) return FailWith(ERROR_INVALID_PARAMETER);
   const std::string lower = win32text::FoldCase(win32text::Utf8FromAnsi(mode));
   const std::string_view text = WithoutPortName(lower);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "buildcommdcb.h"
 #include "dcb_termios.h"
 #include "errors.h"
 
@@ -45,11 +46,18 @@ DWORD ErrorsBetween(const serialdevice::LineStatus& a, const serialdevice::LineS
   return errors;
 }
 
+// The record is the caller's: it may look at it while the engine completes it.
 void Publish(OVERLAPPED* o, DWORD status, DWORD done) {
-  // The caller may look at its record while the engine completes it, as with
-  // Win32's HasOverlappedIoCompleted; publish atomically.
   std::atomic_ref<ULONG_PTR>(o->InternalHigh).store(done, std::memory_order_relaxed);
   std::atomic_ref<ULONG_PTR>(o->Internal).store(status, std::memory_order_release);
+}
+
+DWORD PublishedStatus(OVERLAPPED* o) {
+  return static_cast<DWORD>(std::atomic_ref<ULONG_PTR>(o->Internal).load(std::memory_order_acquire));
+}
+
+DWORD PublishedCount(OVERLAPPED* o) {
+  return static_cast<DWORD>(std::atomic_ref<ULONG_PTR>(o->InternalHigh).load(std::memory_order_relaxed));
 }
 
 bool HasModemLines(int fd) {
@@ -64,7 +72,7 @@ std::size_t InputQueueCapacity(DWORD requested) { return std::max<std::size_t>(r
 DCB DefaultDcb() {
   DCB dcb{};
   dcb.DCBlength = sizeof(DCB);
-  BuildCommDCBA("baud=9600 parity=N data=8 stop=1", &dcb);
+  BuildDcb("baud=9600 parity=N data=8 stop=1", &dcb);
   dcb.XonChar = 0x11;
   dcb.XoffChar = 0x13;
   return dcb;
@@ -180,7 +188,7 @@ BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
     FReportedLines = now;
   }
   if (stat) {
-    stat->Flags = 0;
+    *stat = COMSTAT{};
     stat->cbInQue = static_cast<DWORD>(FInQueue.size()) + static_cast<DWORD>(kernelIn);
     stat->cbOutQue = pendingOut + static_cast<DWORD>(kernelOut);
   }
@@ -193,7 +201,8 @@ BOOL CommPort::Read(char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapp
   Lock lock(FLock);
   if (done) *done = 0;
   if (FClosed || FGone) return Unusable("ReadFile");
-  const auto t = NewTransfer(CommTransfer::Kind::Read, overlapped, count);
+  const auto t = NewTransfer("ReadFile", CommTransfer::Kind::Read, overlapped, count);
+  if (!t) return FALSE;
   t->readInto = buffer;
   const auto now = CommClock::now();
   Enqueue(FReads, t, now);
@@ -207,7 +216,8 @@ BOOL CommPort::Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* o
   Lock lock(FLock);
   if (done) *done = 0;
   if (FClosed || FGone) return Unusable("WriteFile");
-  const auto t = NewTransfer(CommTransfer::Kind::Write, overlapped, count);
+  const auto t = NewTransfer("WriteFile", CommTransfer::Kind::Write, overlapped, count);
+  if (!t) return FALSE;
   // Our own copy: the caller's buffer need not outlive the call.
   t->toWrite.assign(buffer, buffer + count);
   const auto now = CommClock::now();
@@ -226,7 +236,8 @@ BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
                 : FWait ? "a wait is pending"
                         : "empty mask",
                 0, ERROR_INVALID_PARAMETER);
-  const auto t = NewTransfer(CommTransfer::Kind::Wait, overlapped, 0);
+  const auto t = NewTransfer("WaitCommEvent", CommTransfer::Kind::Wait, overlapped, 0);
+  if (!t) return FALSE;
   t->eventWord = events;
   FWait = t;
   if (FHistory) FinishWait(FHistory, ERROR_SUCCESS);
@@ -234,38 +245,53 @@ BOOL CommPort::WaitEvent(DWORD* events, OVERLAPPED* overlapped) {
   return Start(t, nullptr, lock);
 }
 
+// As Win32: a pending record is waited for through its event, else through
+// the handle's signal; then the record's status and count are reported as
+// they are, a status still pending as a success.
 BOOL CommPort::Result(OVERLAPPED* overlapped, DWORD* done, bool wait) {
-  Lock lock(FLock);
-  const auto it = FLastUse.find(overlapped);
-  if (it == FLastUse.end())
-    return Fail("GetOverlappedResult", "record never used on this port", 0, ERROR_INVALID_PARAMETER);
-  const TransferPtr t = it->second;
-  if (!t->Finished() && !wait) {
-    if (done) *done = t->done;
-    return FailWith(ERROR_IO_INCOMPLETE);  // not a failure worth a trace: still running
+  if (PublishedStatus(overlapped) == ERROR_IO_PENDING) {
+    if (!wait) return FailWith(ERROR_IO_INCOMPLETE);  // not a failure worth a trace: still running
+    if (overlapped->hEvent) {
+      const auto event = win32handles::LookupAs<EventObject>(overlapped->hEvent);
+      if (!event) return Fail("GetOverlappedResult", "hEvent is no event", 0, ERROR_INVALID_HANDLE);
+      event->Wait(INFINITE);
+    } else {
+      Lock lock(FLock);
+      FChanged.wait(lock, [&] { return FSignalled; });
+    }
   }
-  FChanged.wait(lock, [&] { return t->Finished(); });
-  return Report(*t, done);
+  const DWORD status = PublishedStatus(overlapped);
+  if (done) *done = PublishedCount(overlapped);
+  return status == ERROR_SUCCESS || status == ERROR_IO_PENDING ? TRUE : FailWith(status);
 }
 
 // ---- transfers ----
 
-CommPort::TransferPtr CommPort::NewTransfer(CommTransfer::Kind kind, OVERLAPPED* overlapped, DWORD count) const {
+// A transfer starting: its record's event and the handle's signal are reset.
+// Null (the call failed) when hEvent names no event.
+CommPort::TransferPtr CommPort::NewTransfer(const char* call, CommTransfer::Kind kind, OVERLAPPED* overlapped,
+                                            DWORD count) {
   auto t = std::make_shared<CommTransfer>(kind);
+  if (overlapped && overlapped->hEvent) {
+    t->event = win32handles::LookupAs<EventObject>(overlapped->hEvent);
+    if (!t->event) {
+      Fail(call, "hEvent is no event", 0, ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    t->event->Reset();
+  }
   t->overlapped = overlapped;
   t->count = count;
   t->timeouts = FTimeouts;
+  FSignalled = false;
   return t;
 }
 
-// Registers the transfer with its OVERLAPPED record, then reports it finished,
+// Marks the transfer's record pending unless it is over, then reports it finished,
 // waits for it (no record, or a handle opened without FILE_FLAG_OVERLAPPED)
 // or leaves it pending.
 BOOL CommPort::Start(const TransferPtr& t, DWORD* done, Lock& lock) {
-  if (t->overlapped) {
-    FLastUse[t->overlapped] = t;
-    if (!t->Finished()) Publish(t->overlapped, ERROR_IO_PENDING, 0);
-  }
+  if (t->overlapped && !t->Finished()) Publish(t->overlapped, ERROR_IO_PENDING, 0);
   if (!t->Finished() && t->overlapped && FOverlappedHandle) return FailWith(ERROR_IO_PENDING);
   FChanged.wait(lock, [&] { return t->Finished(); });
   return Report(*t, done);
@@ -278,8 +304,9 @@ BOOL CommPort::Report(const CommTransfer& t, DWORD* done) {
 
 void CommPort::Finish(const TransferPtr& t, DWORD status) {
   t->status = status;
-  std::vector<char>().swap(t->toWrite);  // FLastUse may keep the record for long
   if (t->overlapped) Publish(t->overlapped, status, t->done);
+  if (t->event) t->event->Set();
+  FSignalled = true;
   FChanged.notify_all();
 }
 

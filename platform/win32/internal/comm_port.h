@@ -18,6 +18,14 @@
 // ERROR_DEVICE_NOT_CONNECTED; as every transfer is queued before any device
 // I/O, none can slip past that, and later calls fail at once. The engine stops
 // polling a lost device.
+//
+// Completion is signalled as in Win32: a transfer resets its record's hEvent
+// and the handle's own signal when it starts and sets both when it ends, and
+// publishes its status and count in the record. GetOverlappedResult waits on
+// the record's event, or, for a record without one, on the handle's signal,
+// which any transfer of the port sets; it then reports whatever the record
+// holds, so a record without an event shared between transfers gives wrong
+// results here just as on Windows.
 #pragma once
 
 #include <chrono>
@@ -29,10 +37,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "comm_timeouts.h"
+#include "event.h"
 #include "handles.h"
 #include "serial_device.h"
 #include "win32.h"
@@ -44,15 +52,16 @@ struct CommTransfer {
   explicit CommTransfer(Kind k) : kind(k) {}
 
   Kind kind;
-  OVERLAPPED* overlapped = nullptr;  // the caller's record; Internal/InternalHigh written on completion
-  char* readInto = nullptr;          // the caller's buffer (Win32: it lives until completion)
-  std::vector<char> toWrite;         // our own copy of the bytes to write
-  DWORD* eventWord = nullptr;        // the caller's event word
-  DWORD count = 0;                   // bytes asked for
-  DWORD done = 0;                    // bytes transferred
-  DWORD status = ERROR_IO_PENDING;   // the final Win32 code once finished
-  PortTimeouts timeouts;             // as when the call was made
-  CommClock::time_point started{};   // became the head of its queue
+  OVERLAPPED* overlapped = nullptr;    // the caller's record; Internal/InternalHigh written on completion
+  std::shared_ptr<EventObject> event;  // the record's hEvent, set on completion
+  char* readInto = nullptr;            // the caller's buffer (Win32: it lives until completion)
+  std::vector<char> toWrite;           // our own copy of the bytes to write
+  DWORD* eventWord = nullptr;          // the caller's event word
+  DWORD count = 0;                     // bytes asked for
+  DWORD done = 0;                      // bytes transferred
+  DWORD status = ERROR_IO_PENDING;     // the final Win32 code once finished
+  PortTimeouts timeouts;               // as when the call was made
+  CommClock::time_point started{};     // became the head of its queue
   CommClock::time_point lastMoved{};
 
   bool Finished() const { return status != ERROR_IO_PENDING; }
@@ -109,7 +118,7 @@ class CommPort : public win32handles::HandleObject {
   // SetCommState and SetCommMask fail on it.
   template <class T>
   BOOL CopyWhileOpen(const char* call, T& to, const T& from);
-  TransferPtr NewTransfer(CommTransfer::Kind kind, OVERLAPPED* overlapped, DWORD count) const;
+  TransferPtr NewTransfer(const char* call, CommTransfer::Kind kind, OVERLAPPED* overlapped, DWORD count);
   BOOL Start(const TransferPtr& t, DWORD* done, Lock& lock);
   static BOOL Report(const CommTransfer& t, DWORD* done);
   void Finish(const TransferPtr& t, DWORD status);
@@ -172,5 +181,5 @@ class CommPort : public win32handles::HandleObject {
   serialdevice::LineStatus FWatchedLines;   // baseline of the event polling
   serialdevice::LineStatus FReportedLines;  // baseline of ClearCommError's error flags
   CommClock::time_point FNextLinePoll{};
-  std::unordered_map<OVERLAPPED*, TransferPtr> FLastUse;  // the transfer that last used each record
+  bool FSignalled = false;  // the handle's own signal, for records without an event
 };

@@ -49,7 +49,7 @@ bool IsValid(const DCB& dcb) {
   // Win32 refuses 5 data bits with 2 stop bits as well.
   if (dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) return false;
   if (dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) return false;
-  const bool xonXoff = DcbField(dcb.Flags, DCB_fOutX) || DcbField(dcb.Flags, DCB_fInX);
+  const bool xonXoff = dcb.fOutX || dcb.fInX;
   return !(xonXoff && dcb.XonChar == dcb.XoffChar);
 }
 
@@ -57,17 +57,17 @@ bool IsValid(const DCB& dcb) {
 
 std::optional<TermiosSetting> TermiosFromDcb(const DCB& dcb) {
   if (!IsValid(dcb)) return std::nullopt;
-  const DWORD dtrControl = DcbField(dcb.Flags, DCB_fDtrControl);
-  const DWORD rtsControl = DcbField(dcb.Flags, DCB_fRtsControl);
+  const DWORD dtrControl = dcb.fDtrControl;
+  const DWORD rtsControl = dcb.fRtsControl;
   TermiosSetting s;
   s.cflag = CLOCAL | CREAD | SizeBits(dcb.ByteSize) | ParityBits(dcb.Parity);
   if (dcb.StopBits != ONESTOPBIT) s.cflag |= CSTOPB;
   // Linux has one switch for both directions of the RTS/CTS handshake.
-  if (DcbField(dcb.Flags, DCB_fOutxCtsFlow) || rtsControl == RTS_CONTROL_HANDSHAKE) s.cflag |= CRTSCTS;
+  if (dcb.fOutxCtsFlow || rtsControl == RTS_CONTROL_HANDSHAKE) s.cflag |= CRTSCTS;
   // DSR/DTR handshake has no termios counterpart; DTR is simply raised.
-  if (DcbField(dcb.Flags, DCB_fOutX)) s.iflag |= IXON;
-  if (DcbField(dcb.Flags, DCB_fInX)) s.iflag |= IXOFF;
-  if (DcbField(dcb.Flags, DCB_fParity)) s.iflag |= INPCK;
+  if (dcb.fOutX) s.iflag |= IXON;
+  if (dcb.fInX) s.iflag |= IXOFF;
+  if (dcb.fParity) s.iflag |= INPCK;
   s.rate = dcb.BaudRate;
   s.speed = SpeedOf(dcb.BaudRate);
   s.startChar = static_cast<cc_t>(dcb.XonChar);

@@ -21,9 +21,9 @@ void WriteTrace(const std::string& text) {
 }
 }  // namespace
 
-DWORD GetLastError() { return LastError; }
+DWORD ThreadLastError() { return LastError; }
 
-void SetLastError(DWORD code) { LastError = code; }
+void SetThreadLastError(DWORD code) { LastError = code; }
 
 DWORD Win32ErrorFromErrno(int err) {
   switch (err) {

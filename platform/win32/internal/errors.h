@@ -8,17 +8,22 @@
 
 #include "win32.h"
 
+// The calling thread's last error: what GetLastError gives and SetLastError
+// sets.
+DWORD ThreadLastError();
+void SetThreadLastError(DWORD code);
+
 DWORD Win32ErrorFromErrno(int err);
 
-// SetLastError(code) and returns what the failing call reports, FALSE unless
-// told otherwise: every failure in the layer ends with one line.
+// Sets the thread's last error and returns what the failing call reports,
+// FALSE unless told otherwise: every failure in the layer ends with one line.
 template <class Result = BOOL>
 Result FailWith(DWORD code, Result result = Result{}) {
-  SetLastError(code);
+  SetThreadLastError(code);
   return result;
 }
 
-// SetLastError(Win32ErrorFromErrno(err)); returns FALSE so failing calls can end with it.
+// Sets the thread's last error to Win32ErrorFromErrno(err); returns FALSE so failing calls can end with it.
 BOOL FailWithErrno(int err);
 
 // Off unless the environment holds QUORVEL_TRACE=1: then writes

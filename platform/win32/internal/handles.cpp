@@ -4,8 +4,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "errors.h"
-
 namespace win32handles {
 namespace {
 
@@ -53,5 +51,3 @@ bool Remove(HANDLE handle) {
 }
 
 }  // namespace win32handles
-
-BOOL CloseHandle(HANDLE object) { return win32handles::Remove(object) ? TRUE : FailWith(ERROR_INVALID_HANDLE); }

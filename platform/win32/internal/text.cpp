@@ -142,11 +142,3 @@ std::optional<int> NumberAfter(std::string_view name, std::string_view stem) {
 }
 
 }  // namespace win32text
-
-// Ordinal on the folded text, not Windows' word sort: the program only asks
-// whether two names are the same.
-int lstrcmpiA(LPCSTR a, LPCSTR b) {
-  using namespace win32text;
-  const int order = FoldCase(Utf8FromAnsi(a ? a : "")).compare(FoldCase(Utf8FromAnsi(b ? b : "")));
-  return (order > 0) - (order < 0);
-}

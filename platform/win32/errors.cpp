@@ -1,0 +1,6 @@
+// GetLastError and SetLastError: the calling thread's last error code.
+#include "errors.h"
+
+DWORD GetLastError() { return ThreadLastError(); }
+
+void SetLastError(DWORD code) { SetThreadLastError(code); }
