@@ -10,12 +10,8 @@
 // terminals take no common size option and keep their own. The environment variable QUORVEL_TERMINAL
 // overrides the choice: a program name or path used as the terminal, or
 // "none" for the caller's terminal. Nothing is waited for, no host shell
-// parses anything, and a double fork leaves no zombie.
-#include <fcntl.h>
-#include <signal.h>
+// parses anything, and the program, started detached, leaves no zombie.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,6 +22,7 @@
 #include "errors.h"
 #include "missing.h"
 #include "paths.h"
+#include "process.h"
 #include "text.h"
 #include "win32.h"
 
@@ -43,14 +40,9 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::optional<std::string> FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? std::optional(name) : std::nullopt;
-  return win32paths::FindOnPath(name);
+  if (name.find('/') != std::string::npos) return process::IsProgramFile(name) ? std::optional(name) : std::nullopt;
+  return process::FindOnPath(name);
 }
 
 // The terminal for cmd's window: its path, "" for the caller's terminal, or
@@ -73,66 +65,16 @@ bool IsXterm(const std::string& terminal) {
   return name == "xterm" || name == "lxterm" || name == "uxterm" || name == "koi8rxterm";
 }
 
-// In the grandchild, between fork and exec: only async-signal-safe calls.
-void ResetSignals() {
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &defaults, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-[[noreturn]] void ReportAndExit(int pipeFd, int err) {
-  (void)!write(pipeFd, &err, sizeof err);
-  _exit(127);
-}
-
-// Starts argv[0] (a path) detached: a child forks the program and ends at
-// once, so the program never becomes our zombie. A close-on-exec pipe brings
-// back the errno of a failed start. Gives 0 when the program runs.
-int SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, bool ownSession) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  int status[2];
-  if (pipe2(status, O_CLOEXEC) != 0) return errno;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(status[0]);
-    const pid_t program = fork();
-    if (program != 0) {
-      if (program < 0) ReportAndExit(status[1], errno);
-      _exit(0);
-    }
-    ResetSignals();
-    if (ownSession) setsid();
-    if (!workDir.empty() && chdir(workDir.c_str()) != 0) ReportAndExit(status[1], errno);
-    execv(args[0], args.data());
-    ReportAndExit(status[1], errno);
-  }
-  const int forkError = child < 0 ? errno : 0;
-  close(status[1]);
-  int err = forkError;
-  if (child > 0) {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    while (read(status[0], &err, sizeof err) < 0 && errno == EINTR) {
-    }
-  }
-  close(status[0]);
-  return err;
-}
-
-HINSTANCE StartResult(int err) {
-  if (err == 0) return reinterpret_cast<HINSTANCE>(ShellStarted);
-  const DWORD code = Win32ErrorFromErrno(err);
+// Starts argv[0] (a path) detached, as ShellExecuteA reports it.
+HINSTANCE StartDetached(const std::vector<std::string>& argv, const process::Options& options) {
+  if (process::StartDetached(argv, options)) return reinterpret_cast<HINSTANCE>(ShellStarted);
+  const DWORD code = Win32ErrorFromErrno(errno);
   return ShellFailure(code < 32 ? code : ERROR_GEN_FAILURE);
 }
 
 HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
-  const std::string cmd = win32paths::ProgramFolder().value_or(".") + "/cmd";
-  if (!IsExecutableFile(cmd)) return ShellFailure(ERROR_FILE_NOT_FOUND);
+  const std::string cmd = process::ProgramFolder().value_or(".") + "/cmd";
+  if (!process::IsProgramFile(cmd)) return ShellFailure(ERROR_FILE_NOT_FOUND);
   std::string workDir;
   if (directory && *directory) {
     const auto host = win32paths::HostPathOf(win32text::Utf8FromAnsi(directory));
@@ -149,7 +91,7 @@ HINSTANCE RunInterpreter(LPCSTR parameters, LPCSTR directory) {
   }
   argv.push_back(cmd);
   if (parameters && *parameters) argv.push_back(win32text::Utf8FromAnsi(parameters));
-  return StartResult(SpawnDetached(argv, workDir, !terminal->empty()));
+  return StartDetached(argv, {.workingFolder = workDir, .ownSession = !terminal->empty()});
 }
 
 // The host path of an existing entry named by a Windows path or a host path,
@@ -167,7 +109,7 @@ HINSTANCE OpenOnDesktop(const std::string& name) {
   if (error != ERROR_SUCCESS) return ShellFailure(error);
   const std::optional<std::string> opener = FindProgram("xdg-open");
   if (!opener) return ShellFailure(SE_ERR_NOASSOC);
-  return StartResult(SpawnDetached({*opener, host}, "", true));
+  return StartDetached({*opener, host}, {.ownSession = true});
 }
 
 bool IsInterpreter(const std::string& file) {
