@@ -28,7 +28,8 @@ constexpr const char* DefaultSearchPath = "/bin:/usr/bin";  // execvp's when PAT
 class Launch {
  public:
   Launch(const std::vector<std::string>& argv, const Options& options)
-      : FArgv(argv), FEnvironment(options.environment.empty() ? std::vector<std::string>() : Environment(options)),
+      : FArgv(argv),
+        FEnvironment(options.environment.empty() ? std::vector<std::string>() : Environment(options)),
         FOptions(options) {
     for (std::string& arg : FArgv) FArgs.push_back(arg.data());
     FArgs.push_back(nullptr);
@@ -135,14 +136,18 @@ void Child::Reaped(int status) {
 bool Child::Running() {
   int status = 0;
   if (FEnding || FId < 0) return false;
-  if (WaitFor(FId, status, WNOHANG) == 0) return true;
-  Reaped(status);
+  const pid_t got = WaitFor(FId, status, WNOHANG);
+  if (got == 0) return true;
+  if (got == FId)
+    Reaped(status);
+  else
+    FEnding = Ending{};  // reaped elsewhere: how it ended is lost
   return false;
 }
 
 Ending Child::Wait() {
   int status = 0;
-  if (!FEnding && WaitFor(FId, status, 0) == FId) Reaped(status);
+  if (!FEnding && FId >= 0 && WaitFor(FId, status, 0) == FId) Reaped(status);
   return FEnding.value_or(Ending{});
 }
 

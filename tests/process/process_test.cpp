@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "env_var.h"
 #include "process.h"
 #include "wait_until.h"
 
@@ -89,22 +90,6 @@ std::string FileText(const std::string& path) {
 }
 
 bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
-
-// Sets or unsets an environment variable while it lives.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~EnvVar() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 TEST(ProcessStart, WaitGivesHowTheProgramEnded) {
   const struct {
