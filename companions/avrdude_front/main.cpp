@@ -28,7 +28,8 @@ void Say(const std::string& line) {
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {};
+  struct stat second {};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
@@ -41,8 +42,7 @@ std::optional<std::string> RealAvrdude() {
   if (!self) return std::nullopt;
   return process::FindOnPath([&](const std::string& folder) -> std::optional<std::string> {
     const std::string candidate = folder + "/avrdude";
-    return process::IsProgramFile(candidate) && !IsSameFile(candidate, *self) ? std::optional(candidate)
-                                                                                : std::nullopt;
+    return process::IsProgramFile(candidate) && !IsSameFile(candidate, *self) ? std::optional(candidate) : std::nullopt;
   });
 }
 

@@ -256,7 +256,8 @@ std::optional<std::string> Interpreter::FindProgram(const std::string& word) con
   if (word.find_first_of("\\/:") != std::string::npos) return std::nullopt;
   if (!FProgramFolder.empty())
     if (const auto own = runnable(win32paths::ExistingHostFile(FProgramFolder, word))) return own;
-  return process::FindOnPath([&](const std::string& folder) { return runnable(win32paths::ExistingHostFile(folder, word)); });
+  return process::FindOnPath(
+      [&](const std::string& folder) { return runnable(win32paths::ExistingHostFile(folder, word)); });
 }
 
 void Interpreter::Fail(const std::string& message, int code) {

@@ -27,11 +27,13 @@
 
 namespace process {
 
+// Every member has a default, so that a designated initializer names only
+// what it changes.
 struct Options {
-  std::string workingFolder{};           // empty: the caller's
+  std::string workingFolder{};             // empty: the caller's
   std::vector<std::string> environment{};  // "NAME=value", set over the caller's environment
-  int input = -1;                        // descriptors for the program's stdin, stdout and
-  int output = -1;                       // stderr; -1 leaves the caller's
+  int input = -1;                          // descriptors for the program's stdin, stdout and
+  int output = -1;                         // stderr; -1 leaves the caller's
   int errors = -1;
   bool ownSession = false;  // a session of its own: the caller's terminal does not reach it
 };

@@ -38,8 +38,8 @@ Outcome RunCmd(const std::string& line, const std::string& folder, const std::st
   } else {
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   }
-  std::optional<process::Child> cmd = process::Start(
-      {exe, "/c", line}, {.workingFolder = folder, .input = in[0], .output = out[1], .errors = out[1]});
+  std::optional<process::Child> cmd =
+      process::Start({exe, "/c", line}, {.workingFolder = folder, .input = in[0], .output = out[1], .errors = out[1]});
   EXPECT_TRUE(cmd) << exe;
   close(in[0]);
   close(out[1]);

@@ -116,14 +116,14 @@ TEST(ProcessStart, GivesTheProgramItsFolderEnvironmentAndStandardFiles) {
   const EnvVar kept("QUORVEL_TEST_KEPT", "kept");
   const EnvVar replaced("QUORVEL_TEST_SET", "old");
   Pipe input, output, errors;
-  process::Child child =
-      Started({"/bin/sh", "-c", "pwd; echo \"$QUORVEL_TEST_KEPT $QUORVEL_TEST_SET $QUORVEL_TEST_NEW\"; "
-                                "read line; echo \"read $line\"; echo oops >&2"},
-              {.workingFolder = folder.Path(),
-               .environment = {"QUORVEL_TEST_SET=new", "QUORVEL_TEST_NEW=added"},
-               .input = input.read,
-               .output = output.write,
-               .errors = errors.write});
+  process::Child child = Started({"/bin/sh", "-c",
+                                  "pwd; echo \"$QUORVEL_TEST_KEPT $QUORVEL_TEST_SET $QUORVEL_TEST_NEW\"; "
+                                  "read line; echo \"read $line\"; echo oops >&2"},
+                                 {.workingFolder = folder.Path(),
+                                  .environment = {"QUORVEL_TEST_SET=new", "QUORVEL_TEST_NEW=added"},
+                                  .input = input.read,
+                                  .output = output.write,
+                                  .errors = errors.write});
   ASSERT_EQ(write(input.write, "typed\n", 6), 6);
   input.CloseWrite();
   EXPECT_EQ(output.ReadAll(), folder.Path() + "\nkept new added\nread typed\n");
@@ -134,8 +134,8 @@ TEST(ProcessStart, GivesTheProgramItsFolderEnvironmentAndStandardFiles) {
 
 TEST(ProcessStart, OneDescriptorForOutputAndErrors) {
   Pipe output;
-  process::Child child = Started({"/bin/sh", "-c", "echo out; echo err >&2; echo out"},
-                                 {.output = output.write, .errors = output.write});
+  process::Child child =
+      Started({"/bin/sh", "-c", "echo out; echo err >&2; echo out"}, {.output = output.write, .errors = output.write});
   EXPECT_EQ(output.ReadAll(), "out\nerr\nout\n");
   EXPECT_EQ(child.Wait().code, 0);
 }
@@ -143,7 +143,8 @@ TEST(ProcessStart, OneDescriptorForOutputAndErrors) {
 // A caller that ignores Ctrl+C (cmd, the avrdude front) still lets the
 // program end by it.
 TEST(ProcessStart, TheProgramGetsEverySignalAtItsDefault) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old);
   process::Child child = Started({"/bin/sh", "-c", "kill -INT $$; exit 0"});
@@ -255,16 +256,10 @@ TEST_F(ProcessPath, FindsTheFirstProgramFileInTheFoldersOfPath) {
     const char* path;  // nullptr: unset
     const char* name;
     std::optional<std::string> found;  // "A/..." and "B/..." stand for the folders
-  } cases[] = {{"A:B", "both", "A/both"},
-               {"B:A", "both", "B/both"},
-               {"A:B", "onlyb", "B/onlyb"},
-               {"A:B", "notexec", "B/notexec"},
-               {"A:B", "dir", "B/dir"},
-               {"A:B", "missing", std::nullopt},
-               {"::A::", "both", "A/both"},
-               {":B:", "hereonly", std::nullopt},  // an empty entry names no folder
-               {"", "hereonly", std::nullopt},
-               {nullptr, "sh", "/bin/sh"},  // unset: /bin:/usr/bin
+  } cases[] = {{"A:B", "both", "A/both"},       {"B:A", "both", "B/both"},         {"A:B", "onlyb", "B/onlyb"},
+               {"A:B", "notexec", "B/notexec"}, {"A:B", "dir", "B/dir"},           {"A:B", "missing", std::nullopt},
+               {"::A::", "both", "A/both"},     {":B:", "hereonly", std::nullopt},  // an empty entry names no folder
+               {"", "hereonly", std::nullopt},  {nullptr, "sh", "/bin/sh"},         // unset: /bin:/usr/bin
                {nullptr, "both", std::nullopt}};
   for (const auto& c : cases) {
     const EnvVar path("PATH", c.path ? Path(c.path).c_str() : nullptr);
