@@ -241,10 +241,10 @@ class ProcessPath : public ::testing::Test {
   void TearDown() override { fs::current_path(FOldFolder); }
 
   // "A" and "B" in a PATH stand for the folders a and b.
-  std::string Path(std::string path) const {
-    for (std::size_t at; (at = path.find_first_of("AB")) != std::string::npos;)
-      path.replace(at, 1, Folder / (path[at] == 'A' ? "a" : "b"));
-    return path;
+  std::string Path(const std::string& path) const {
+    std::string named;
+    for (const char c : path) named += c == 'A' ? Folder / "a" : c == 'B' ? Folder / "b" : std::string(1, c);
+    return named;
   }
 
   TempFolder Folder;
