@@ -2,7 +2,8 @@
 # next to itself (cmd, avrdude) live together in a private folder, so an
 # `avrdude` of ours never shadows the system's on anybody's PATH. bin/quorvel
 # is a relative link into that folder; the program finds its folder through
-# /proc/self/exe, which names the link's target.
+# /proc/self/exe (platform/process), which names the link's target. The
+# companions are built in companions/.
 include(GNUInstallDirs)
 set(QUORVEL_INSTALL_PRIVATEDIR lib/quorvel CACHE STRING
     "folder, relative to the prefix, holding the program and its companions")

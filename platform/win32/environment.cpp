@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "paths.h"
+#include "process.h"
 #include "text.h"
 #include "win32.h"
 
@@ -57,7 +58,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  const std::optional<std::string> exe = win32paths::ProgramFile();
+  const std::optional<std::string> exe = process::ProgramFile();
   if (!exe) {
     FailWithErrno(errno);
     return 0;

@@ -12,13 +12,10 @@
 // "none" for the caller's terminal. With no terminal program and no
 // terminal of the caller's (started from the desktop), cmd is not started:
 // its window would be nowhere. Nothing is waited for, no host shell
-// parses anything, and a double fork leaves no zombie. Every failure is
-// traced with its reason (errors.h).
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+// parses anything, and the program, started detached, leaves no zombie.
+// Every failure is traced with its reason (errors.h).
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +26,7 @@
 #include "errors.h"
 #include "missing.h"
 #include "paths.h"
+#include "process.h"
 #include "text.h"
 #include "win32.h"
 
@@ -54,14 +52,9 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::optional<std::string> FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? std::optional(name) : std::nullopt;
-  return win32paths::FindOnPath(name);
+  if (name.find('/') != std::string::npos) return process::IsProgramFile(name) ? std::optional(name) : std::nullopt;
+  return process::FindOnPath(name);
 }
 
 bool HasCallersTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
@@ -97,66 +90,18 @@ bool IsXterm(const std::string& terminal) {
   return name == "xterm" || name == "lxterm" || name == "uxterm" || name == "koi8rxterm";
 }
 
-// In the grandchild, between fork and exec: only async-signal-safe calls.
-void ResetSignals() {
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &defaults, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-[[noreturn]] void ReportAndExit(int pipeFd, int err) {
-  (void)!write(pipeFd, &err, sizeof err);
-  _exit(127);
-}
-
-// Starts argv[0] (a path) detached: a child forks the program and ends at
-// once, so the program never becomes our zombie. A close-on-exec pipe brings
-// back the errno of a failed start. Gives 0 when the program runs.
-int SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, bool ownSession) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  int status[2];
-  if (pipe2(status, O_CLOEXEC) != 0) return errno;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(status[0]);
-    const pid_t program = fork();
-    if (program != 0) {
-      if (program < 0) ReportAndExit(status[1], errno);
-      _exit(0);
-    }
-    ResetSignals();
-    if (ownSession) setsid();
-    if (!workDir.empty() && chdir(workDir.c_str()) != 0) ReportAndExit(status[1], errno);
-    execv(args[0], args.data());
-    ReportAndExit(status[1], errno);
-  }
-  const int forkError = child < 0 ? errno : 0;
-  close(status[1]);
-  int err = forkError;
-  if (child > 0) {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    while (read(status[0], &err, sizeof err) < 0 && errno == EINTR) {
-    }
-  }
-  close(status[0]);
-  return err;
-}
-
-HINSTANCE StartResult(const std::string& call, const std::string& program, int err) {
-  if (err == 0) return reinterpret_cast<HINSTANCE>(ShellStarted);
+// Starts argv[0] (a path) detached, as ShellExecuteA reports it.
+HINSTANCE StartDetached(const std::string& call, const std::vector<std::string>& argv,
+                        const process::Options& options) {
+  if (process::StartDetached(argv, options)) return reinterpret_cast<HINSTANCE>(ShellStarted);
+  const int err = errno;
   const DWORD code = Win32ErrorFromErrno(err);
-  return ShellFailure(call, {"start " + program, err, code < 32 ? code : ERROR_GEN_FAILURE});
+  return ShellFailure(call, {"start " + argv.front(), err, code < 32 ? code : ERROR_GEN_FAILURE});
 }
 
 HINSTANCE RunInterpreter(const std::string& call, LPCSTR parameters, LPCSTR directory) {
-  const std::string cmd = win32paths::ProgramFolder().value_or(".") + "/cmd";
-  if (!IsExecutableFile(cmd)) return ShellFailure(call, {"no program " + cmd, 0, ERROR_FILE_NOT_FOUND});
+  const std::string cmd = process::ProgramFolder().value_or(".") + "/cmd";
+  if (!process::IsProgramFile(cmd)) return ShellFailure(call, {"no program " + cmd, 0, ERROR_FILE_NOT_FOUND});
   std::string workDir;
   if (directory && *directory) {
     const auto host = win32paths::HostPathOf(win32text::Utf8FromAnsi(directory));
@@ -175,7 +120,7 @@ HINSTANCE RunInterpreter(const std::string& call, LPCSTR parameters, LPCSTR dire
   }
   argv.push_back(cmd);
   if (parameters && *parameters) argv.push_back(win32text::Utf8FromAnsi(parameters));
-  return StartResult(call, argv.front(), SpawnDetached(argv, workDir, !terminal->empty()));
+  return StartDetached(call, argv, {.workingFolder = workDir, .ownSession = !terminal->empty()});
 }
 
 // The host path of an existing entry named by a Windows path or a host path,
@@ -193,7 +138,7 @@ HINSTANCE OpenOnDesktop(const std::string& call, const std::string& name) {
   if (error != ERROR_SUCCESS) return ShellFailure(call, {"not found", 0, error});
   const std::optional<std::string> opener = FindProgram("xdg-open");
   if (!opener) return ShellFailure(call, {"no program xdg-open", 0, SE_ERR_NOASSOC});
-  return StartResult(call, *opener, SpawnDetached({*opener, host}, "", true));
+  return StartDetached(call, {*opener, host}, {.ownSession = true});
 }
 
 bool IsInterpreter(const std::string& file) {

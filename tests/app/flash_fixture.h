@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "env_var.h"
 #include "flash_launcher.h"
 #include "program_files.h"
 
@@ -32,30 +33,6 @@ inline std::string ReadText(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// An environment variable with a value (or unset) while the object lives.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (FOld)
-      setenv(FName.c_str(), FOld->c_str(), 1);
-    else
-      unsetenv(FName.c_str());
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  std::string FName;
-  std::optional<std::string> FOld;
-};
 
 // The registry value File1 as a line of user.reg, e.g. "\"File1\"=\"C:\\\\p\\\\p.aps\"".
 inline std::string UserReg(const std::string& valueLine) {

@@ -2,8 +2,6 @@
 // working folder), D: is drive_d, COM3 a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,11 +11,10 @@
 
 #include "cmdquote.h"
 #include "paths.h"
+#include "process.h"
 #include "pty_port.h"
 #include "temp_prefix.h"
 #include "win32.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,26 +30,17 @@ struct Outcome {
 Outcome RunCmd(const std::string& line, const std::string& folder, const std::string& input = "",
                std::string exe = CMD_EXE, bool onTerminal = false) {
   int in[2], out[2];
-  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   if (onTerminal) {
-    out[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    out[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     EXPECT_TRUE(out[0] >= 0 && grantpt(out[0]) == 0 && unlockpt(out[0]) == 0);
-    out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY);
+    out[1] = open(ptsname(out[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
   } else {
-    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::string c = "/c", commands = line;
-  char* argv[] = {exe.data(), c.data(), commands.data(), nullptr};
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  std::optional<process::Child> cmd =
+      process::Start({exe, "/c", line}, {.workingFolder = folder, .input = in[0], .output = out[1], .errors = out[1]});
+  EXPECT_TRUE(cmd) << exe;
   close(in[0]);
   close(out[1]);
   EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -62,9 +50,7 @@ Outcome RunCmd(const std::string& line, const std::string& folder, const std::st
   for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)  // a terminal ends with EIO
     outcome.output.append(buffer, got);
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (cmd) outcome.exitCode = cmd->Wait().code.value_or(-1);
   return outcome;
 }
 

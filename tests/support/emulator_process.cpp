@@ -2,18 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
-#include <thread>
 
 #include "nonblocking_io.h"
-
-extern char** environ;
 
 namespace {
 
@@ -26,48 +19,29 @@ int MillisecondsLeft(Clock::time_point end) {
 
 // Starts argv with its stdout (and stderr, if asked) on a pipe; returns the
 // pipe's read end through `output`.
-pid_t Spawn(const std::vector<std::string>& argv, bool withStderr, int& output) {
+process::Child Spawn(const std::vector<std::string>& argv, bool withStderr, int& output) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  if (withStderr) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  std::optional<process::Child> child =
+      process::Start(argv, {.output = pipeFds[1], .errors = withStderr ? pipeFds[1] : -1});
   close(pipeFds[1]);
-  if (failed) {
+  if (!child) {
     close(pipeFds[0]);
     throw std::runtime_error("cannot start " + argv[0]);
   }
   output = pipeFds[0];
-  return pid;
+  return std::move(*child);
 }
 
-// Waits for the child until the deadline, then kills it; -1 unless it exited.
-int Reap(pid_t pid, Clock::time_point end) {
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// -1 unless it exited (killed at the deadline or by a signal).
+int ExitCodeOf(const process::Ending& ending) { return ending.code.value_or(-1); }
 
 }  // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   int output = -1;
-  const pid_t pid = Spawn(argv, true, output);
+  process::Child child = Spawn(argv, true, output);
   ProgramResult result;
   char buffer[4096];
   for (;;) {
@@ -78,14 +52,14 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
   close(output);
-  result.exitCode = Reap(pid, end);
+  result.exitCode = ExitCodeOf(child.WaitOrKill(end));
   return result;
 }
 
 EmulatorProcess::EmulatorProcess(const std::string& tool, const std::vector<std::string>& options) {
   std::vector<std::string> argv = {tool};
   argv.insert(argv.end(), options.begin(), options.end());
-  FPid = Spawn(argv, false, FStdout);
+  FChild = Spawn(argv, false, FStdout);
   const auto end = Clock::now() + 20s;
   char c;
   for (;;) {
@@ -101,21 +75,15 @@ EmulatorProcess::EmulatorProcess(const std::string& tool, const std::vector<std:
 
 EmulatorProcess::~EmulatorProcess() { Stop(); }
 
-bool EmulatorProcess::Running() {
-  if (FPid < 0) return false;
-  int status = 0;
-  if (waitpid(FPid, &status, WNOHANG) == 0) return true;
-  FPid = -1;
-  return false;
-}
+bool EmulatorProcess::Running() { return FChild && FChild->Running(); }
 
 int EmulatorProcess::Stop() {
   if (FStdout >= 0) close(FStdout);
   FStdout = -1;
-  if (FPid < 0) return -1;
-  kill(FPid, SIGTERM);
-  const int code = Reap(FPid, Clock::now() + 20s);
-  FPid = -1;
+  if (!FChild) return -1;
+  FChild->Terminate();
+  const int code = ExitCodeOf(FChild->WaitOrKill(Clock::now() + 20s));
+  FChild.reset();
   return code;
 }
 

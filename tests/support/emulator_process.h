@@ -2,11 +2,12 @@
 // other programs (avrdude): all waits end at generous deadlines.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 using namespace std::chrono_literals;
 
@@ -33,7 +34,7 @@ class EmulatorProcess {
   int Stop();
 
  private:
-  pid_t FPid = -1;
+  std::optional<process::Child> FChild;
   int FStdout = -1;
   std::string FPort;
 };

@@ -1,17 +1,13 @@
 #include "program_files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
 
-std::string ProgramFolder() {
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return std::filesystem::path(std::string(exe, length > 0 ? length : 0)).parent_path().string();
-}
+#include "process.h"
+
+std::string ProgramFolder() { return process::ProgramFolder().value_or(""); }
 
 std::string WriteArgvRecorder(const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

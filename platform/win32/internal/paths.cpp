@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::string_view UnixPrefix = "\\\\?\\unix\\";  // Wine's name for host paths off every drive
 
-constexpr std::string_view DefaultSearchPath = "/bin:/usr/bin";  // execvp's when PATH is unset
-
 char Upper(char c) { return DriveLetter(c).value_or(c); }
 bool HasDrive(const std::string& p) { return p.size() >= 2 && DriveLetter(p[0]) && p[1] == ':'; }
 
@@ -269,29 +267,6 @@ std::optional<std::string> ExistingHostFile(const std::string& hostFolder, const
   if (!stem) return std::nullopt;
   const std::string program = JoinHost(hostFolder, *stem);
   if (IsNonFolder(program) && access(program.c_str(), X_OK) == 0) return program;
-  return std::nullopt;
-}
-
-std::optional<std::string> ProgramFile() {
-  char exe[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
-  if (length < 0) return std::nullopt;
-  if (static_cast<std::size_t>(length) == sizeof exe) {
-    errno = ENAMETOOLONG;
-    return std::nullopt;
-  }
-  return std::string(exe, static_cast<std::size_t>(length));
-}
-
-std::optional<std::string> ProgramFolder() {
-  const std::optional<std::string> file = ProgramFile();
-  return file ? std::optional(std::filesystem::path(*file).parent_path().string()) : std::nullopt;
-}
-
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  for (const std::string& folder : Split(path ? std::string(path) : std::string(DefaultSearchPath), ':'))
-    if (auto file = ExistingHostFile(folder, name); file && access(file->c_str(), X_OK) == 0) return file;
   return std::nullopt;
 }
 

@@ -76,15 +76,4 @@ std::optional<std::string> ExistingHostFile(const std::string& hostFolder, const
 std::optional<std::string> ExistingFileOf(const std::string& winPath);
 std::optional<std::string> ExistingFileOf(const std::string& winPath, const std::string& currentFolder);
 
-// The running program's file and its folder, host paths (errno set when the
-// system cannot tell).
-std::optional<std::string> ProgramFile();
-std::optional<std::string> ProgramFolder();
-
-// A program found by ExistingHostFile in the folders of PATH, in order, that
-// may be executed. PATH unset means "/bin:/usr/bin" as for execvp; an empty
-// entry names no folder (as on Windows; the current folder is searched first
-// only where Windows does so, by cmd itself).
-std::optional<std::string> FindOnPath(const std::string& name);
-
 }  // namespace win32paths

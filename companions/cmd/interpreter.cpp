@@ -1,24 +1,20 @@
 #include "interpreter.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "paths.h"
 #include "prefix.h"
+#include "process.h"
 #include "text.h"
 #include "translate.h"
 #include "win32.h"
-
-extern char** environ;
 
 namespace cmdinterp {
 namespace {
@@ -120,38 +116,13 @@ void WaitForKey() {
   if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-int ExitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
-}
-
 // Runs a host program in folder and waits; SIGINT, ignored by cmd, is the
 // program's again. Nothing when it could not be started.
 std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
   std::fflush(stdout);
-  const int err = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return std::nullopt;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return ExitCodeOf(status);
+  std::optional<process::Child> child = process::Start(argv, {.workingFolder = folder});
+  if (!child) return std::nullopt;
+  return child->Wait().ShellCode();
 }
 
 }  // namespace
@@ -285,7 +256,8 @@ std::optional<std::string> Interpreter::FindProgram(const std::string& word) con
   if (word.find_first_of("\\/:") != std::string::npos) return std::nullopt;
   if (!FProgramFolder.empty())
     if (const auto own = runnable(win32paths::ExistingHostFile(FProgramFolder, word))) return own;
-  return win32paths::FindOnPath(word);
+  return process::FindOnPath(
+      [&](const std::string& folder) { return runnable(win32paths::ExistingHostFile(folder, word)); });
 }
 
 void Interpreter::Fail(const std::string& message, int code) {

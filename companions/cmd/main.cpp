@@ -11,6 +11,7 @@
 #include "cmdline.h"
 #include "interpreter.h"
 #include "paths.h"
+#include "process.h"
 #include "win32.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::optional<std::string> ReadLine() {
 int main(int argc, char** argv) {
   std::signal(SIGINT, SIG_IGN);  // as cmd.exe: Ctrl+C ends the program it runs, not cmd
   const cmdline::Invocation invocation = cmdline::ParseInvocation(JoinedArguments(argc, argv));
-  cmdinterp::Interpreter interpreter(win32paths::CurrentFolder(), win32paths::ProgramFolder().value_or(""));
+  cmdinterp::Interpreter interpreter(win32paths::CurrentFolder(), process::ProgramFolder().value_or(""));
   if (invocation.mode != cmdline::Mode::Interactive) interpreter.RunLine(invocation.commands);
   if (invocation.mode == cmdline::Mode::RunAndExit) return interpreter.ExitCode();
   while (!interpreter.Exited()) {

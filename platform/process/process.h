@@ -1,0 +1,94 @@
+// Host processes: starting a program and waiting for it, finding a program on
+// PATH, and the running program's own file. The one place where the
+// companions, the Win32 layer's shell and the tests start programs.
+//
+// How it works: a program is started by path (no search) with its argv, in
+// an optional working folder, with optional additions to the caller's
+// environment and optional descriptors as its standard input, output and
+// error. It starts with every signal at its default and none blocked, so
+// that a caller that ignores Ctrl+C (cmd, the avrdude front) still lets the
+// program end by it. A start fails with errno set to why (a missing file, a
+// folder that cannot be entered, ...), reported before Start returns.
+// Descriptors not handed over must be close-on-exec: nothing else closes them.
+// A detached program is not a child of ours: an intermediate process starts
+// it and ends at once, so it never becomes our zombie and nobody waits for it.
+//
+// This file is the interface of both hosts; process_posix.cpp is the POSIX
+// implementation.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace process {
+
+// Every member has a default, so that a designated initializer names only
+// what it changes.
+struct Options {
+  std::string workingFolder{};             // empty: the caller's
+  std::vector<std::string> environment{};  // "NAME=value", set over the caller's environment
+  int input = -1;                          // descriptors for the program's stdin, stdout and
+  int output = -1;                         // stderr; -1 leaves the caller's
+  int errors = -1;
+  bool ownSession = false;  // a session of its own: the caller's terminal does not reach it
+};
+
+// How a program ended.
+struct Ending {
+  std::optional<int> code;  // its exit code; nothing when a signal ended it
+  int signal = 0;           // the signal that ended it
+  // As a shell reports it: the exit code, else 128 + the signal's number.
+  int ShellCode() const { return code ? *code : 128 + signal; }
+};
+
+// A started program that we wait for. One that still runs when its owner
+// goes is killed and reaped, so none is left behind unwaited.
+class Child {
+ public:
+  explicit Child(pid_t id) : FId(id) {}
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  ~Child();
+
+  // False once it has ended.
+  bool Running();
+  Ending Wait();
+  // Waits until the deadline; a program still running then is killed.
+  Ending WaitOrKill(std::chrono::steady_clock::time_point deadline);
+  // Asks it to end (SIGTERM).
+  void Terminate() const;
+
+ private:
+  void Reaped(int status);
+  pid_t FId = -1;
+  std::optional<Ending> FEnding;
+};
+
+// argv[0] is the program's path. Nothing, with errno set, when it cannot start.
+std::optional<Child> Start(const std::vector<std::string>& argv, const Options& options = {});
+// The same, detached; false with errno set when it cannot start.
+bool StartDetached(const std::vector<std::string>& argv, const Options& options = {});
+
+// Whether path is a regular file that may be executed.
+bool IsProgramFile(const std::string& path);
+
+// Looks for a program in one folder: its path, or nothing.
+using FolderSearch = std::function<std::optional<std::string>(const std::string& folder)>;
+// The first program that search finds in the folders of PATH, in order. PATH
+// unset means "/bin:/usr/bin" as for execvp; an empty entry names no folder
+// (the current folder is searched only where a caller does so itself, as cmd).
+std::optional<std::string> FindOnPath(const FolderSearch& search);
+// The program file named name in the first folder of PATH that holds one.
+std::optional<std::string> FindOnPath(const std::string& name);
+
+// The running program's file (its links resolved) and its folder; nothing,
+// with errno set, when the system cannot tell.
+std::optional<std::string> ProgramFile();
+std::optional<std::string> ProgramFolder();
+
+}  // namespace process
