@@ -42,8 +42,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# avrdude and cmd's terminal window are started, Qt's platform plugins and
-# German translations loaded, the metric-compatible fonts looked up by name.
+# avrdude, cmd's terminal window and xdg-open (the folder "tools..." opens)
+# are started, Qt's platform plugins and German translations loaded, the
+# metric-compatible fonts looked up by name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "avrdude, xterm | x-terminal-emulator, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
+    "avrdude, xterm | x-terminal-emulator, xdg-utils, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
 include(CPack)

@@ -18,7 +18,10 @@ namespace {
 
 std::string JoinedArguments(int argc, char** argv) {
   std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
   return line;
 }
 
@@ -44,7 +47,8 @@ int main(int argc, char** argv) {
   if (invocation.mode != cmdline::Mode::Interactive) interpreter.RunLine(invocation.commands);
   if (invocation.mode == cmdline::Mode::RunAndExit) return interpreter.ExitCode();
   while (!interpreter.Exited()) {
-    std::fputs(("\n" + interpreter.Prompt()).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(interpreter.Prompt().c_str(), stdout);
     std::fflush(stdout);
     const std::optional<std::string> line = ReadLine();
     if (!line) break;

@@ -19,9 +19,16 @@
 // and runs the event loop until it is closed. While Run runs, SIGTERM, SIGINT
 // and SIGHUP close MainForm and end every event loop, modal ones included, so
 // the program ends as when the user closes it. The application draws in the
-// framework's default font and speaks German in the toolkit's own dialogs.
+// framework's default font and speaks German in the toolkit's own dialogs; when
+// the font or the toolkit's German texts are missing it says so on stderr and,
+// once Run has shown MainForm, in a message box beside it.
+//
+// A program gives its windows its icon as on Windows, where the MAINICON
+// resource linked into the program does: one of its sources defines a
+// TProgramIcon, and every window of the application shows that picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -115,6 +122,12 @@ class TCustomForm : public TWinControl {
 class TForm : public TCustomForm {
  public:
   using TCustomForm::TCustomForm;
+};
+
+// Constructed at static initialisation, before the application starts; the
+// picture (PNG) must stay for the program's lifetime.
+struct TProgramIcon {
+  TProgramIcon(const std::uint8_t* png, std::size_t size);
 };
 
 class TApplication : public TComponent {

@@ -112,7 +112,7 @@ class ProgramOnX {
     FPrefix.Link("com2", FBoard.SlavePath());
     chmod(FBoard.SlavePath().c_str(), 0666);  // for the check as nobody
     FProgram.emplace(
-        std::vector<std::string>{QUORVEL},
+        std::vector<std::string>{QUORVEL_PROGRAM},
         std::vector<std::string>{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "WINEPREFIX=" + FPrefix.Dir(),
                                  "HOME=/nonexistent", "PATH=/usr/bin:/bin"});
   }

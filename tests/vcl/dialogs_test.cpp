@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <fstream>
 #include <memory>
 
@@ -80,6 +85,77 @@ TEST(Dialogs, OpenDialogSpeaksWindowsPathsThroughThePrefixDrives) {
   EXPECT_EQ(dialog.FileName, "C:\\main.hex");
   WhenModal<QFileDialog>([](QFileDialog* box) { static_cast<QDialog*>(box)->reject(); });
   EXPECT_FALSE(dialog.Execute());
+}
+
+// The detail view's headers and the entries of a file (its size, type and
+// date) show whole, in German, each as wide as its text needs. The result
+// names what is cut, or is empty.
+std::string CutText(QTreeView* view, const QModelIndex& file) {
+  QHeaderView* header = view->header();
+  const int headerMargin = view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int cellMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  for (int column = 0; column < header->count(); ++column) {
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int titleWidth = header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin;
+    const int width = header->sectionSize(column);
+    if (width < titleWidth)
+      return title.toStdString() + ": " + std::to_string(width) + " < " + std::to_string(titleWidth);
+    if (column == 0) continue;  // the name takes what is left
+    const QString entry = file.siblingAtColumn(column).data().toString();
+    const int entryWidth = view->fontMetrics().horizontalAdvance(entry) + 2 * cellMargin;
+    if (entry.isEmpty() || width < entryWidth)
+      return "\"" + entry.toStdString() + "\": " + std::to_string(width) + " < " + std::to_string(entryWidth);
+  }
+  return "";
+}
+
+// What Qt's file dialogs keep of their header in the settings that all Qt
+// programs of the user share (written when such a dialog goes).
+const QString kSavedHeader = QStringLiteral("FileDialog/treeViewHeader");
+
+QSettings SharedQtSettings() { return QSettings(QSettings::UserScope, QStringLiteral("QtProject")); }
+
+TEST(Dialogs, OpenDialogColumnsFitTheirGermanHeadersAndEntries) {
+  SharedQtSettings().remove(kSavedHeader);  // the toolkit's own widths, not ones kept from before
+  QTemporaryDir host;
+  ASSERT_TRUE(host.isValid());
+  std::ofstream(host.path().toStdString() + "/blink.hex") << ":00000001FF\n";
+  TempPrefix prefix;
+  prefix.Link("c:", host.path().toStdString());
+  TOpenDialog dialog(nullptr);
+  dialog.InitialDir = "C:\\";
+  dialog.FileName = "*.hex";
+  std::string why = "the file never showed";
+  WhenModal<QFileDialog>([&](QFileDialog* box) {
+    auto* view = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    box->setViewMode(QFileDialog::Detail);
+    WaitUntil(
+        [&] {
+          const QModelIndex file = view->model()->index(0, 0, view->rootIndex());
+          why = file.isValid() ? CutText(view, file) : "the file never showed";
+          return why.empty();
+        },
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+    static_cast<QDialog*>(box)->reject();
+  });
+  dialog.Execute();
+  EXPECT_EQ(why, "");
+}
+
+// Other programs' file dialogs get back plain columns that the user can drag.
+TEST(Dialogs, OpenDialogLeavesPlainColumnsInTheSharedSettings) {
+  TOpenDialog dialog(nullptr);
+  WhenModal<QFileDialog>([](QFileDialog* box) { static_cast<QDialog*>(box)->reject(); });
+  dialog.Execute();
+  const QByteArray saved = SharedQtSettings().value(kSavedHeader).toByteArray();
+  ASSERT_FALSE(saved.isEmpty());
+  QStandardItemModel columns(0, 4);
+  QHeaderView header(Qt::Horizontal);
+  header.setModel(&columns);
+  ASSERT_TRUE(header.restoreState(saved));
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(header.sectionResizeMode(column), QHeaderView::Interactive) << column;
 }
 
 // A picked file whose host name Windows could not hold comes back under the

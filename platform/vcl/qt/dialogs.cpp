@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "ansi.h"
 #include "forms.h"
@@ -22,6 +24,31 @@ AnsiString WindowsPathOf(const QString& hostPath) {
   return win32text::AnsiFromUtf8(win32paths::WindowsPathOf(hostPath.toStdString()));
 }
 
+// The toolkit sizes the detail view's columns for its English headers: the
+// German ones ("Änderungsdatum"), the file types and the dates would be cut.
+// While the dialog shows, size, type and date take the width of their texts
+// and the name the rest. The toolkit keeps the header's state in the user's
+// settings, which all Qt programs share, when the dialog goes; by then the
+// columns are plain ones again, so only their widths are kept.
+class TFittedColumns {
+ public:
+  explicit TFittedColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    FHeader = view->header();
+    FHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  ~TFittedColumns() {
+    if (FHeader) FHeader->setSectionResizeMode(QHeaderView::Interactive);
+  }
+  TFittedColumns(const TFittedColumns&) = delete;
+  TFittedColumns& operator=(const TFittedColumns&) = delete;
+
+ private:
+  QHeaderView* FHeader = nullptr;
+};
+
 }  // namespace
 
 bool TOpenDialog::Execute() {
@@ -30,6 +57,7 @@ bool TOpenDialog::Execute() {
   dialog.setObjectName(QStringLiteral("TOpenDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  const TFittedColumns fitted(dialog);
   const QString name = vcl::FromAnsi(FileName);
   if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
     dialog.setNameFilter(name);

@@ -6,14 +6,17 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cerrno>
@@ -61,6 +64,39 @@ TButton* FindButton(const TWinControl* container, bool cancel) {
   return nullptr;
 }
 
+// What is missing for the program to look as designed. A user who started it
+// from the desktop menu never sees stderr, so Run shows these once in a box.
+QStringList gStartupWarnings;
+
+void WarnAtStart(const QString& warning) {
+  std::fprintf(stderr, "%s\n", qPrintable(warning));
+  gStartupWarnings.append(warning);
+}
+
+// Beside the main form, not modal: the program works as well without them.
+void ShowStartupWarnings(TCustomForm* mainForm) {
+  if (gStartupWarnings.isEmpty()) return;
+  QWidget* window = WidgetOf(mainForm);
+  auto* box = new QMessageBox(QMessageBox::Warning, window->windowTitle(), gStartupWarnings.join(QLatin1Char('\n')),
+                              QMessageBox::Ok, window);
+  gStartupWarnings.clear();
+  box->setObjectName(QStringLiteral("StartupWarnings"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+// Set by the program's TProgramIcon before the application starts.
+const std::uint8_t* gProgramIconPng = nullptr;
+std::size_t gProgramIconSize = 0;
+
+void ShowTheProgramIcon() {
+  if (!gProgramIconPng) return;
+  QPixmap picture;
+  if (picture.loadFromData(gProgramIconPng, static_cast<uint>(gProgramIconSize), "PNG"))
+    QApplication::setWindowIcon(QIcon(picture));
+}
+
 // Controls that never set a font show the framework's default, "MS Sans
 // Serif" 8 pt (11 pixels); so do the toolkit's own dialogs and menus. A mapped
 // family that is missing would let the toolkit substitute a wider one, so it
@@ -68,8 +104,9 @@ TButton* FindButton(const TWinControl* container, bool cancel) {
 void UseTheFrameworkFont() {
   for (const vcl::TFontMapping& mapping : vcl::FontMappings())
     if (!QFontDatabase::hasFamily(QString::fromLatin1(mapping.Family)))
-      std::fprintf(stderr, "font \"%s\" (drawn for \"%s\") is not installed: texts may be clipped; install %s\n",
-                   mapping.Family, mapping.Stored, mapping.Package);
+      WarnAtStart(
+          QStringLiteral("font \"%1\" (drawn for \"%2\") is not installed: texts may be clipped; install %3")
+              .arg(QLatin1String(mapping.Family), QLatin1String(mapping.Stored), QLatin1String(mapping.Package)));
   const vcl::TFontMapping* system = vcl::FontMappingOf("MS Sans Serif");
   QFont font(QString::fromLatin1(system->Family));
   font.setStyleHint(system->Hint);
@@ -87,8 +124,8 @@ void SpeakGerman() {
   if (translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
     QCoreApplication::installTranslator(translator);
   else
-    std::fprintf(stderr, "Qt's German translation (qtbase_de.qm) is not in %s: its dialogs speak English\n",
-                 qPrintable(folder));
+    WarnAtStart(
+        QStringLiteral("Qt's German translation (qtbase_de.qm) is not in %1: its dialogs speak English").arg(folder));
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does,
@@ -151,6 +188,7 @@ void EnsureApplication() {
   // The forms store pixel sizes made for the Windows controls' small margins;
   // the default style's padding would clip a combo box's or button's text.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
+  ShowTheProgramIcon();
   UseTheFrameworkFont();
   SpeakGerman();
   MarkMainThread();
@@ -380,6 +418,11 @@ void TCustomForm::DoClose(bool& accept) {
 
 // ---- TApplication ----
 
+TProgramIcon::TProgramIcon(const std::uint8_t* png, std::size_t size) {
+  gProgramIconPng = png;
+  gProgramIconSize = size;
+}
+
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() = default;
@@ -390,7 +433,10 @@ void TApplication::Run() {
   Initialize();
   EndOnTerminationSignals();
   FTerminated = false;
-  if (FMainForm) FMainForm->Show();
+  if (FMainForm) {
+    FMainForm->Show();
+    ShowStartupWarnings(FMainForm);
+  }
   QEventLoop loop;
   FRunLoop = &loop;
   if (!FTerminated) loop.exec();

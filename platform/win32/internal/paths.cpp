@@ -186,7 +186,10 @@ std::string AbsoluteHostPath(const std::string& hostPath) {
 
 std::string WindowsTail(const std::vector<std::string>& parts, std::size_t from) {
   std::string tail;
-  for (std::size_t i = from; i < parts.size(); ++i) tail += (i > from ? "\\" : "") + WindowsName(parts[i]);
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (i > from) tail += '\\';
+    tail += WindowsName(parts[i]);
+  }
   return tail;
 }
 

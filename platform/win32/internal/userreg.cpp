@@ -197,7 +197,10 @@ std::string KeyPath(std::string_view path) {
   std::string joined;
   for (std::size_t start = 0; start <= path.size();) {
     const std::size_t end = std::min(path.find('\\', start), path.size());
-    if (end > start) joined += (joined.empty() ? "" : "\\") + win32text::FoldCase(path.substr(start, end - start));
+    if (end > start) {
+      if (!joined.empty()) joined += '\\';
+      joined += win32text::FoldCase(path.substr(start, end - start));
+    }
     start = end + 1;
   }
   return joined;
