@@ -12,11 +12,12 @@
 #include <functional>
 
 #include "forms.h"
+#include "vclqt.h"
 #include "wait_until.h"
 
 namespace {
 
-QWidget* WindowOf(const TCustomForm* form) { return static_cast<QWidget*>(form->Handle()); }
+QWidget* WindowOf(const TCustomForm* form) { return vcl::WidgetOf(form); }
 
 // Runs the application with its main form and hands the form's warning boxes
 // to look, once the event loop runs; then ends the loop.
