@@ -55,6 +55,8 @@ class Child {
   Child& operator=(Child&& other) noexcept;
   ~Child();
 
+  // Its process id, while it has not been waited for.
+  pid_t Id() const { return FId; }
   // False once it has ended.
   bool Running();
   Ending Wait();

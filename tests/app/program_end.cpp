@@ -1,5 +1,7 @@
 #include "program_end.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -10,12 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
-
-namespace {
-constexpr uid_t kNobody = 65534;
-}  // namespace
-
-bool BecomeNobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
 
 std::optional<int> WaitForExit(pid_t pid) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

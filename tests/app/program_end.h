@@ -7,9 +7,6 @@
 #include <optional>
 #include <string>
 
-// In a forked child only: becomes the user nobody; false when the system refused.
-bool BecomeNobody();
-
 // Exit status of a child that ended, -(signal) for one that was killed, or
 // nothing after a generous deadline (the child is killed then).
 std::optional<int> WaitForExit(pid_t pid);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "child_process.h"
 #include "program_end.h"
 #include "temp_prefix.h"
 
