@@ -14,8 +14,8 @@
 // its window would be nowhere. Nothing is waited for, no host shell
 // parses anything, and the program, started detached, leaves no zombie.
 // Every failure is traced with its reason (errors.h).
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
