@@ -34,24 +34,25 @@ int TStrings::IndexOf(const AnsiString& s) const {
 // ---- TButton ----
 
 namespace {
-QPushButton* ButtonOf(const TButton* c) { return static_cast<QPushButton*>(WidgetOf(c)); }
+
+class QtButton : public vcl::QtControl, public vcl::WSButton {
+ public:
+  explicit QtButton(TButton* button) : QtControl(button, new QPushButton) {
+    QObject::connect(Push(), &QPushButton::clicked, Push(), [button] { button->Click(); });
+  }
+  std::string Caption() const override { return ToAnsi(Push()->text()); }
+  void SetCaption(const std::string& caption) override { Push()->setText(FromAnsi(caption)); }
+  void SetDefault(bool isDefault) override { Push()->setDefault(isDefault); }
+
+ private:
+  QPushButton* Push() const { return static_cast<QPushButton*>(Widget()); }
+};
+
 }  // namespace
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QPushButton>(this), true) {
-  QObject::connect(ButtonOf(this), &QPushButton::clicked, ButtonOf(this), [this] { Click(); });
-}
-
-AnsiString TButton::Caption() const { return ToAnsi(ButtonOf(this)->text()); }
-void TButton::SetCaption(const AnsiString& value) { ButtonOf(this)->setText(FromAnsi(value)); }
-
-void TButton::SetDefault(bool value) {
-  FDefault = value;
-  ButtonOf(this)->setDefault(value);
-}
-
-void TButton::Click() {
-  if (TCustomForm* form = vcl::ParentForm(this)) form->SetModalResult(FModalResult);
-  vcl::Fire(OnClick, this);
+std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) {
+  EnsureApplication();
+  return std::make_unique<QtButton>(button);
 }
 
 // ---- TEdit ----
