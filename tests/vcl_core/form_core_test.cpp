@@ -42,6 +42,8 @@ struct DialogKeyCase {
   TModalResult result;  // mrNone: no button is pressed
 };
 
+void PrintTo(const DialogKeyCase& c, std::ostream* os) { *os << c.name; }
+
 class DialogKeys : public ::testing::TestWithParam<DialogKeyCase> {};
 
 TEST_P(DialogKeys, PressTheFocusedDefaultOrCancelButton) {
@@ -85,6 +87,8 @@ struct ModalCase {
   std::function<void(DialogFixture&)> act;  // while the modal loop runs
   TModalResult result;
 };
+
+void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
 
 class ModalResults : public ::testing::TestWithParam<ModalCase> {};
 
