@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls.h"
+#include "forms.h"
 #include "window_table.h"
 
 // ---- TFont ----
@@ -169,4 +170,12 @@ void vcl::ApplyTabSequence(TWinControl* root) {
   std::vector<WSControl*> sequence;
   root->CollectTabSequence(sequence);
   root->Widget()->SetTabSequence(sequence);
+}
+
+void vcl::Guarded(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
 }

@@ -155,6 +155,15 @@ class TWinControl : public TControl {
   HWND FHandle;
 };
 
+namespace vcl {
+// Runs an event handler; an exception it raises goes to the application's
+// error box instead of through the toolkit's event loop.
+void Guarded(const std::function<void()>& call);
+inline void Fire(const TNotifyEvent& event, TObject* sender) {
+  if (event) Guarded([&] { event(sender); });
+}
+}  // namespace vcl
+
 // Where a stored form description places a control: pixels of the parent's
 // client area.
 struct TBounds {

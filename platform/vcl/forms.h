@@ -10,7 +10,8 @@
 // window through its close box sets mrCancel; so does another X client that
 // destroys the window, which closes it as its close box would. Position places the form when it
 // is shown: poScreenCenter centres it on the screen the first time (after each
-// write of Position), poDesigned keeps Left/Top.
+// write of Position), poDesigned keeps Left/Top. A form with a parent stays a
+// window of its own, kept above the parent's.
 //
 // `Application` wraps the Qt application, creating it in Initialize (or the
 // first time a control needs it) unless one exists already. It makes
@@ -35,6 +36,7 @@
 #include <new>
 
 #include "controls.h"
+#include "wsforms.h"
 
 class TMainMenu;
 
@@ -52,6 +54,7 @@ enum TPosition : std::uint8_t {
 enum TFormBorderStyle { bsSizeable = 2, bsDialog = 3 };
 
 enum TCloseAction { caNone, caHide };
+enum class TDialogKey { Enter, Escape };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 class TCustomForm : public TWinControl {
@@ -90,9 +93,14 @@ class TCustomForm : public TWinControl {
   // Showing places the form, fires OnShow and focuses ActiveControl.
   bool Visible() const override;
   void SetVisible(bool value) override;
-  // A form with a parent stays a window of its own, kept above the parent's.
-  void SetParent(TWinControl* AParent) override;
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+  // For the backend. A key the focused control left to the form: Enter
+  // presses the focused button, else the default button; Escape the cancel
+  // button (enabled and shown). Returns whether a button was pressed.
+  bool DialogKey(TDialogKey key, TControl* focused);
+  // The window is asked to close (close box, Close): runs OnClose and
+  // returns whether it closes; closing a modal form gives mrCancel.
+  bool CloseRequested();
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
@@ -103,12 +111,9 @@ class TCustomForm : public TWinControl {
   void DoCreate();
 
  private:
-  friend class TFormWindow;
   void DoShow();
-  void DoClose(bool& accept);
   void Place();
-  void LayoutClient();
-  void ApplyBorderStyle();
+  vcl::WSForm* FForm;  // the window's form side (the widget itself)
   TPosition FPosition = poDefaultPosOnly;
   bool FPlacePending = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -116,7 +121,7 @@ class TCustomForm : public TWinControl {
   TMainMenu* FMenu = nullptr;
   TWinControl* FActiveControl = nullptr;
   TModalResult FModalResult = mrNone;
-  void* FModalLoop = nullptr;
+  bool FModalLoopRuns = false;
 };
 
 class TForm : public TCustomForm {
@@ -176,3 +181,8 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+namespace vcl {
+// The control's form (the top of its parent chain), or none.
+TCustomForm* ParentForm(TControl* control);
+}  // namespace vcl

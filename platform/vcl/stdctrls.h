@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "controls.h"
+#include "wsforms.h"
 
 // The lines of a memo or the items of a combo box.
 class TStrings : public TObject {
@@ -45,6 +46,7 @@ class TButton : public TWinControl {
   TNotifyEvent OnClick;
 
  private:
+  vcl::WSButton* FButton;  // the widget's button side
   TModalResult FModalResult = mrNone;
   bool FDefault = false;
   bool FCancel = false;

@@ -1,10 +1,14 @@
 // A backend of the tests' own: widgets that only record what the core asks.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "controls.h"
+#include "forms.h"
 #include "wscontrols.h"
+#include "wsforms.h"
 
 class RecordingWidget : public vcl::WSControl {
  public:
@@ -48,3 +52,45 @@ class TRecordedControl : public TWinControl {
     return widget;
   }
 };
+
+// A form's window: showing and the modal loop are recorded; the loop runs
+// what the test does while it is open, then must have been told to end.
+class RecordingForm : public RecordingWidget, public vcl::WSForm {
+ public:
+  explicit RecordingForm(TCustomForm* form) : form(form) {}
+  TCustomForm* form;
+  std::string caption;
+  vcl::TWidgetBounds screen{0, 0, 1000, 800};
+  bool modal = false;
+  std::function<void()> whileModal;
+  int loopsRun = 0, loopsQuit = 0;
+
+  std::string Caption() const override { return caption; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  void SetDialogFrame(bool) override {}
+  void SetColor(TColor) override {}
+  void SetMenu(TMainMenu*) override {}
+  vcl::TWidgetBounds ScreenArea() const override { return screen; }
+  vcl::TWidgetBounds FrameBounds() const override { return bounds; }
+  void SetModal(bool m) override { modal = m; }
+  void RunModalLoop() override {
+    ++loopsRun;
+    if (whileModal) whileModal();
+  }
+  void QuitModalLoop() override { ++loopsQuit; }
+  void Close() override {
+    if (form->CloseRequested()) visible = false;
+  }
+};
+
+class RecordingButton : public RecordingWidget, public vcl::WSButton {
+ public:
+  std::string caption;
+  bool isDefault = false;
+  std::string Caption() const override { return caption; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  void SetDefault(bool d) override { isDefault = d; }
+};
+
+inline RecordingForm& RecordedForm(TCustomForm* form) { return *dynamic_cast<RecordingForm*>(form->Widget()); }
+inline RecordingWidget& RecordedWidget(TControl* control) { return *static_cast<RecordingWidget*>(control->Widget()); }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ansi.h"
-#include "forms.h"
 #include "vclqt.h"
 
 namespace vcl {
@@ -130,19 +129,6 @@ void QtControl::SetTabSequence(const std::vector<WSControl*>& sequence) {
 
 TControl* ControlOf(const QWidget* widget) {
   return widget ? static_cast<TControl*>(widget->property(kControlProperty).value<void*>()) : nullptr;
-}
-
-void Guarded(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Application->ShowException(e);
-  }
-}
-
-TCustomForm* ParentForm(TControl* control) {
-  while (control && control->Parent()) control = control->Parent();
-  return dynamic_cast<TCustomForm*>(control);
 }
 
 }  // namespace vcl

@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -27,7 +26,6 @@
 
 #include "ansi.h"
 #include "menus.h"
-#include "stdctrls.h"
 #include "vclqt.h"
 
 using vcl::WidgetOf;
@@ -47,21 +45,6 @@ void WakeGuiThread() {
   if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(
         app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
-}
-
-// The enabled, visible button of the form with Default (or Cancel) set.
-TButton* FindButton(const TWinControl* container, bool cancel) {
-  for (int i = 0; i < container->ControlCount(); ++i) {
-    TControl* control = container->Controls(i);
-    if (auto* button = dynamic_cast<TButton*>(control)) {
-      if ((cancel ? button->Cancel() : button->Default()) && WidgetOf(button)->isEnabled() &&
-          WidgetOf(button)->isVisible())
-        return button;
-    } else if (auto* inner = dynamic_cast<TWinControl*>(control)) {
-      if (TButton* found = FindButton(inner, cancel)) return found;
-    }
-  }
-  return nullptr;
 }
 
 // What is missing for the program to look as designed. A user who started it
@@ -165,10 +148,6 @@ void EndOnTerminationSignals() {
 
 }  // namespace
 
-// Never destroyed: at exit the framework frees what it owns itself, while Qt
-// is still intact (see Run); static destructors run too late for widgets.
-TApplication* Application = new TApplication;
-
 namespace vcl {
 
 void EnsureApplication() {
@@ -197,223 +176,157 @@ void EnsureApplication() {
 
 }  // namespace vcl
 
+namespace {
+
+QWidget* MenuBarOf(const TMainMenu* menu) { return menu ? static_cast<QMenuBar*>(menu->Bar()) : nullptr; }
+
 // The form's window: a menu bar on top, the client area below.
-class TFormWindow : public QWidget {
+class FormWindow : public QWidget {
  public:
-  explicit TFormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), FForm(form) {}
+  explicit FormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), FForm(form) {}
+  std::function<void()> Resized;
 
  protected:
-  void resizeEvent(QResizeEvent*) override { FForm->LayoutClient(); }
-
-  void closeEvent(QCloseEvent* e) override {
-    bool accept = true;
-    FForm->DoClose(accept);
-    e->setAccepted(accept);
+  void resizeEvent(QResizeEvent*) override {
+    if (Resized) Resized();
   }
 
-  // Enter presses the focused button, else the default button; Escape the
-  // cancel button.
+  void closeEvent(QCloseEvent* e) override {
+    const bool accept = FForm->CloseRequested();
+    e->setAccepted(accept);
+    if (accept && Application->MainForm() == FForm) Application->Terminate();
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
-    TButton* button = nullptr;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
-        focused->click();
-        return;
-      }
-      button = FindButton(FForm, false);
-    } else if (e->key() == Qt::Key_Escape) {
-      button = FindButton(FForm, true);
-    }
-    if (button)
-      static_cast<QPushButton*>(WidgetOf(button))->click();
-    else
-      QWidget::keyPressEvent(e);
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if ((enter || e->key() == Qt::Key_Escape) &&
+        FForm->DialogKey(enter ? TDialogKey::Enter : TDialogKey::Escape, vcl::ControlOf(focusWidget())))
+      return;
+    QWidget::keyPressEvent(e);
   }
 
  private:
   TCustomForm* FForm;
 };
 
-// ---- TCustomForm ----
+vcl::TWidgetBounds BoundsOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
-namespace {
-QWidget* MenuBarOf(const TMainMenu* menu) { return menu ? static_cast<QMenuBar*>(menu->Bar()) : nullptr; }
-}  // namespace
+class QtForm : public vcl::QtControl, public vcl::WSForm {
+ public:
+  explicit QtForm(TCustomForm* form) : QtControl(form, new FormWindow(form)) {
+    auto* window = static_cast<FormWindow*>(Widget());
+    SetClientArea(form, new QWidget(window));
+    window->Resized = [this] { LayoutClient(); };
+    window->resize(320, 240);
+    LayoutClient();
+  }
+  ~QtForm() override {
+    if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
+  }
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<TFormWindow>(this, this), false) {
-  QWidget* window = WidgetOf(this);
-  vcl::QtControlOf(this)->SetClientArea(this, new QWidget(window));
-  TControl::SetVisible(false);
-  window->resize(320, 240);
-  LayoutClient();
-}
+  // Stays a window of its own, kept above the parent's.
+  void SetParent(WSControl* parent) override {
+    QWidget* window = Widget();
+    window->setParent(parent ? static_cast<QtControl*>(parent)->Widget()->window() : nullptr, window->windowFlags());
+  }
 
-TCustomForm::~TCustomForm() {
-  if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
-  if (Application->FMainForm == this) Application->FMainForm = nullptr;
-  if (FModalLoop) static_cast<QEventLoop*>(FModalLoop)->quit();
-}
-
-void TCustomForm::DoCreate() { vcl::Fire(OnCreate, this); }
-
-AnsiString TCustomForm::Caption() const { return vcl::ToAnsi(WidgetOf(this)->windowTitle()); }
-void TCustomForm::SetCaption(const AnsiString& value) { WidgetOf(this)->setWindowTitle(vcl::FromAnsi(value)); }
-
-void TCustomForm::SetPosition(TPosition value) {
-  FPosition = value;
-  FPlacePending = true;
-}
-
-void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
-  FBorderStyle = value;
-  ApplyBorderStyle();
-}
-
-void TCustomForm::ApplyBorderStyle() {
-  QWidget* window = WidgetOf(this);
-  const bool dialog = FBorderStyle == bsDialog;
-  window->setWindowFlags(dialog ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                : Qt::Window);
-  if (dialog) {
-    window->setFixedSize(window->size());
-  } else {
+  void SetBounds(const vcl::TWidgetBounds& bounds) override {
+    QWidget* window = Widget();
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QtControl::SetBounds(bounds);
+    if (FDialog) window->setFixedSize(bounds.Width, bounds.Height);
+    LayoutClient();
   }
-}
 
-void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  QWidget* window = WidgetOf(this);
-  window->setMinimumSize(0, 0);
-  window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (FBorderStyle == bsDialog) window->setFixedSize(AWidth, AHeight);
-  LayoutClient();
-}
+  std::string Caption() const override { return vcl::ToAnsi(Widget()->windowTitle()); }
+  void SetCaption(const std::string& caption) override { Widget()->setWindowTitle(vcl::FromAnsi(caption)); }
 
-void TCustomForm::LayoutClient() {
-  QWidget* window = WidgetOf(this);
-  int top = 0;
-  if (QWidget* bar = MenuBarOf(FMenu)) {
-    top = bar->sizeHint().height();
-    bar->setGeometry(0, 0, window->width(), top);
-  }
-  vcl::ClientAreaOf(this)->setGeometry(0, top, window->width(), window->height() - top);
-}
-
-int TCustomForm::ClientWidth() const { return vcl::ClientAreaOf(this)->width(); }
-int TCustomForm::ClientHeight() const { return vcl::ClientAreaOf(this)->height(); }
-
-void TCustomForm::SetClientWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
-
-void TCustomForm::SetClientHeight(int value) { SetBounds(Left(), Top(), Width(), value + Height() - ClientHeight()); }
-
-void TCustomForm::SetColor(TColor value) {
-  FColor = value;
-  QWidget* window = WidgetOf(this);
-  if ((static_cast<std::uint32_t>(value) >> 24) == 0x80) {
-    window->setPalette(QPalette());
-    window->setAutoFillBackground(false);
-    return;
-  }
-  QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
-  window->setPalette(palette);
-  window->setAutoFillBackground(true);
-}
-
-void TCustomForm::SetMenu(TMainMenu* value) {
-  const int clientHeight = ClientHeight();
-  if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
-  FMenu = value;
-  if (QWidget* bar = MenuBarOf(FMenu)) {
-    bar->setParent(WidgetOf(this));
-    bar->show();
-  }
-  SetClientHeight(clientHeight);
-}
-
-void TCustomForm::SetActiveControl(TWinControl* value) {
-  FActiveControl = value;
-  if (value && Visible()) value->SetFocus();
-}
-
-void TCustomForm::SetModalResult(TModalResult value) {
-  FModalResult = value;
-  if (value != mrNone && FModalLoop) static_cast<QEventLoop*>(FModalLoop)->quit();
-}
-
-bool TCustomForm::Visible() const { return WidgetOf(this)->isVisible(); }
-
-void TCustomForm::SetVisible(bool value) {
-  QWidget* window = WidgetOf(this);
-  if (value == window->isVisible()) return;
-  if (!value) {
-    window->hide();
-    return;
-  }
-  DoShow();
-  window->show();
-  if (FActiveControl) FActiveControl->SetFocus();
-}
-
-void TCustomForm::DoShow() {
-  Place();
-  vcl::ApplyTabSequence(this);
-  vcl::Fire(OnShow, this);
-}
-
-void TCustomForm::Place() {
-  if (!FPlacePending) return;
-  FPlacePending = false;
-  QRect area;
-  switch (FPosition) {
-    case poScreenCenter:
-    case poDesktopCenter: area = QGuiApplication::primaryScreen()->availableGeometry(); break;
-    case poMainFormCenter:
-    case poOwnerFormCenter: {
-      TCustomForm* over = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
-      if (!over) over = Application->MainForm();
-      area = over && over != this && over->Visible() ? WidgetOf(over)->frameGeometry()
-                                                     : QGuiApplication::primaryScreen()->availableGeometry();
-      break;
+  void SetDialogFrame(bool dialog) override {
+    FDialog = dialog;
+    QWidget* window = Widget();
+    window->setWindowFlags(
+        dialog ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint : Qt::Window);
+    if (dialog) {
+      window->setFixedSize(window->size());
+    } else {
+      window->setMinimumSize(0, 0);
+      window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    default: return;
   }
-  QWidget* window = WidgetOf(this);
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+
+  void SetColor(TColor color) override {
+    QWidget* window = Widget();
+    if ((static_cast<std::uint32_t>(color) >> 24) == 0x80) {
+      window->setPalette(QPalette());
+      window->setAutoFillBackground(false);
+      return;
+    }
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+  }
+
+  void SetMenu(TMainMenu* menu) override {
+    if (QWidget* bar = MenuBarOf(FMenu)) bar->setParent(nullptr);
+    FMenu = menu;
+    if (QWidget* bar = MenuBarOf(FMenu)) {
+      bar->setParent(Widget());
+      bar->show();
+    }
+    LayoutClient();
+  }
+
+  vcl::TWidgetBounds ScreenArea() const override {
+    return BoundsOf(QGuiApplication::primaryScreen()->availableGeometry());
+  }
+  vcl::TWidgetBounds FrameBounds() const override { return BoundsOf(Widget()->frameGeometry()); }
+
+  void SetModal(bool modal) override { Widget()->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal); }
+
+  void RunModalLoop() override {
+    QEventLoop loop;
+    FModalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    FModalLoop = nullptr;
+  }
+
+  void QuitModalLoop() override {
+    if (FModalLoop) FModalLoop->quit();
+  }
+
+  void Close() override { Widget()->close(); }
+
+ private:
+  void LayoutClient() {
+    QWidget* window = Widget();
+    int top = 0;
+    if (QWidget* bar = MenuBarOf(FMenu)) {
+      top = bar->sizeHint().height();
+      bar->setGeometry(0, 0, window->width(), top);
+    }
+    ClientArea()->setGeometry(0, top, window->width(), window->height() - top);
+  }
+
+  TMainMenu* FMenu = nullptr;
+  bool FDialog = false;
+  QEventLoop* FModalLoop = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) {
+  EnsureApplication();
+  return std::make_unique<QtForm>(form);
 }
 
-void TCustomForm::SetParent(TWinControl* AParent) {
-  QWidget* window = WidgetOf(this);
-  const Qt::WindowFlags flags = window->windowFlags();
-  TWinControl::SetParent(AParent);
-  window->setParent(AParent ? WidgetOf(AParent)->window() : nullptr, flags);
-}
-
-TModalResult TCustomForm::ShowModal() {
-  QWidget* window = WidgetOf(this);
-  FModalResult = mrNone;
-  window->setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  FModalLoop = &loop;
-  SetVisible(true);
-  if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
-  FModalLoop = nullptr;
-  window->hide();
-  window->setWindowModality(Qt::NonModal);
-  return FModalResult;
-}
-
-void TCustomForm::Close() { WidgetOf(this)->close(); }
-
-void TCustomForm::DoClose(bool& accept) {
-  TCloseAction action = caHide;
-  if (OnClose) vcl::Guarded([&] { OnClose(this, action); });
-  accept = action != caNone;
-  if (!accept) return;
-  if (FModalLoop && FModalResult == mrNone) SetModalResult(mrCancel);
-  if (Application->MainForm() == this) Application->Terminate();
+void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
+  EnsureApplication();
+  QMessageBox box(QMessageBox::Critical, FromAnsi(title), FromAnsi(message), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("ShowException"));
+  box.exec();
 }
 
 // ---- TApplication ----
@@ -422,10 +335,6 @@ TProgramIcon::TProgramIcon(const std::uint8_t* png, std::size_t size) {
   gProgramIconPng = png;
   gProgramIconSize = size;
 }
-
-TApplication::TApplication() : TComponent(nullptr) {}
-
-TApplication::~TApplication() = default;
 
 void TApplication::Initialize() { vcl::EnsureApplication(); }
 
@@ -457,12 +366,4 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() {
   FTerminated = true;
   if (FRunLoop) static_cast<QEventLoop*>(FRunLoop)->quit();
-}
-
-void TApplication::ShowException(const std::exception& E) {
-  vcl::EnsureApplication();
-  QMessageBox box(QMessageBox::Critical, vcl::FromAnsi(FTitle), vcl::FromAnsi(E.what()), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName(QStringLiteral("ShowException"));
-  box.exec();
 }

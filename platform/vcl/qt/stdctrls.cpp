@@ -18,40 +18,35 @@
 #include "forms.h"
 #include "vclqt.h"
 #include "win32.h"
+#include "wsstdctrls.h"
 
 using vcl::FromAnsi;
 using vcl::Guarded;
 using vcl::ToAnsi;
 using vcl::WidgetOf;
 
-// Ignores case, as TStringList does.
-int TStrings::IndexOf(const AnsiString& s) const {
-  for (int i = 0; i < Count(); ++i)
-    if (lstrcmpiA(Strings(i).c_str(), s.c_str()) == 0) return i;
-  return -1;
-}
-
 // ---- TButton ----
 
 namespace {
-QPushButton* ButtonOf(const TButton* c) { return static_cast<QPushButton*>(WidgetOf(c)); }
+
+class QtButton : public vcl::QtControl, public vcl::WSButton {
+ public:
+  explicit QtButton(TButton* button) : QtControl(button, new QPushButton) {
+    QObject::connect(Push(), &QPushButton::clicked, Push(), [button] { button->Click(); });
+  }
+  std::string Caption() const override { return ToAnsi(Push()->text()); }
+  void SetCaption(const std::string& caption) override { Push()->setText(FromAnsi(caption)); }
+  void SetDefault(bool isDefault) override { Push()->setDefault(isDefault); }
+
+ private:
+  QPushButton* Push() const { return static_cast<QPushButton*>(Widget()); }
+};
+
 }  // namespace
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QPushButton>(this), true) {
-  QObject::connect(ButtonOf(this), &QPushButton::clicked, ButtonOf(this), [this] { Click(); });
-}
-
-AnsiString TButton::Caption() const { return ToAnsi(ButtonOf(this)->text()); }
-void TButton::SetCaption(const AnsiString& value) { ButtonOf(this)->setText(FromAnsi(value)); }
-
-void TButton::SetDefault(bool value) {
-  FDefault = value;
-  ButtonOf(this)->setDefault(value);
-}
-
-void TButton::Click() {
-  if (TCustomForm* form = vcl::ParentForm(this)) form->SetModalResult(FModalResult);
-  vcl::Fire(OnClick, this);
+std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) {
+  EnsureApplication();
+  return std::make_unique<QtButton>(button);
 }
 
 // ---- TEdit ----
@@ -153,22 +148,21 @@ class MemoEdit : public QPlainTextEdit {
 
 MemoEdit* MemoOf(const TMemo* c) { return static_cast<MemoEdit*>(WidgetOf(c)); }
 
-class TMemoLines : public TStrings {
+// The memo's display lines.
+class MemoLines : public vcl::WSItems {
  public:
-  explicit TMemoLines(TMemo* memo) : FMemo(memo) {}
-  int Add(const AnsiString& s) override {
+  explicit MemoLines(TMemo* memo) : FMemo(memo) {}
+  void Add(const std::string& s) override {
     QTextDocument* doc = MemoOf(FMemo)->document();
     QString text = DocumentText(s) + QLatin1Char('\n');
     if (!doc->lastBlock().text().isEmpty()) text.prepend(QLatin1Char('\n'));
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
-    return FMemo->LineCount() - 1;
   }
   void Clear() override { FMemo->Clear(); }
   int Count() const override { return FMemo->LineCount(); }
-  AnsiString Strings(int index) const override {
-    if (index < 0 || index >= FMemo->LineCount()) return {};
+  std::string Item(int index) const override {
     const QTextBlock block = MemoOf(FMemo)->document()->findBlockByLineNumber(index);
     const QTextLine line = block.layout()->lineAt(index - block.firstLineNumber());
     return ToAnsi(block.text().mid(line.textStart(), line.textLength()));
@@ -181,7 +175,8 @@ class TMemoLines : public TStrings {
 }  // namespace
 
 TMemo::TMemo(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<MemoEdit>(this, this), true), FLines(std::make_unique<TMemoLines>(this)) {
+    : TWinControl(AOwner, vcl::NewWidget<MemoEdit>(this, this), true),
+      FLines(std::make_unique<vcl::TItemStrings>(std::make_unique<MemoLines>(this))) {
   SetScrollBars(ssNone);
 }
 
@@ -282,19 +277,18 @@ class ComboWidget : public QComboBox {
 
 QComboBox* ComboOf(const TCustomComboBox* c) { return static_cast<QComboBox*>(WidgetOf(c)); }
 
-class TComboItems : public TStrings {
+class ComboItems : public vcl::WSItems {
  public:
-  explicit TComboItems(QComboBox* box) : FBox(box) {}
-  int Add(const AnsiString& s) override {
-    // Adding leaves the selection as it was, none included.
+  explicit ComboItems(QComboBox* box) : FBox(box) {}
+  void Add(const std::string& s) override {
+    // The box selects the first entry added to it: keep none selected.
     const int index = FBox->currentIndex();
     FBox->addItem(FromAnsi(s));
     FBox->setCurrentIndex(index);
-    return FBox->count() - 1;
   }
   void Clear() override { FBox->clear(); }
   int Count() const override { return FBox->count(); }
-  AnsiString Strings(int index) const override { return ToAnsi(FBox->itemText(index)); }
+  std::string Item(int index) const override { return ToAnsi(FBox->itemText(index)); }
 
  private:
   QComboBox* FBox;
@@ -304,7 +298,7 @@ class TComboItems : public TStrings {
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TWinControl(AOwner, vcl::NewWidget<ComboWidget>(this, this), true),
-      FItems(std::make_unique<TComboItems>(ComboOf(this))) {
+      FItems(std::make_unique<vcl::TItemStrings>(std::make_unique<ComboItems>(ComboOf(this)))) {
   QComboBox* box = ComboOf(this);
   SetStyle(csDropDown);
   SetDropDownCount(8);

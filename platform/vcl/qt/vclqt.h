@@ -68,13 +68,6 @@ inline QWidget* ClientAreaOf(const TWinControl* control) { return QtControlOf(co
 // The control whose widget this is, or none.
 TControl* ControlOf(const QWidget* widget);
 
-// Runs an event handler; an exception it raises goes to the error box instead
-// of through Qt's event loop.
-void Guarded(const std::function<void()>& call);
-inline void Fire(const TNotifyEvent& event, TObject* sender) {
-  if (event) Guarded([&] { event(sender); });
-}
-
 // A font name of the Windows build and the installed family drawn for it,
 // chosen for equal character widths so that texts fit the stored sizes.
 struct TFontMapping {
@@ -86,8 +79,5 @@ struct TFontMapping {
 std::span<const TFontMapping> FontMappings();
 // The mapping of a stored name, or none for a name that is used as it is.
 const TFontMapping* FontMappingOf(const AnsiString& name);
-
-// The control's form (the top of its parent chain), or none.
-class TCustomForm* ParentForm(TControl* control);
 
 }  // namespace vcl

@@ -1,0 +1,13 @@
+// The recording backend's entry points, which the Qt backend provides in the
+// program.
+#include <gtest/gtest.h>
+
+#include "recording_widget.h"
+
+std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) { return std::make_unique<RecordingForm>(form); }
+
+std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton*) { return std::make_unique<RecordingButton>(); }
+
+void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
+  ADD_FAILURE() << "error box \"" << title << "\": " << message;
+}
