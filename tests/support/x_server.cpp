@@ -21,11 +21,12 @@ XServer::XServer() {
 }
 
 // Xvfb writes its display number and a line break to its stdout once it
-// accepts clients.
+// accepts clients. Without -noreset it resets whenever its last client leaves
+// (the check below, an xdotool run), and a program connecting then fails.
 bool XServer::Start() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  FServer = process::Start({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+  FServer = process::Start({"/usr/bin/Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
                             std::string(kWidth) + "x" + kHeight + "x24"},
                            {.output = fds[1]});
   close(fds[1]);
