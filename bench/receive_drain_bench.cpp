@@ -31,9 +31,8 @@
 #include <thread>
 
 #include "Unit1.h"
-#include "pty_port.h"
-#include "temp_prefix.h"
 #include "terminal_text.h"
+#include "window_on_pty.h"
 
 namespace {
 
@@ -228,13 +227,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "picocom is not installed (Debian: apt-get install picocom); it is the yardstick here\n");
     return 1;
   }
-  TempPrefix prefix;
-  PtyPort board;
-  prefix.Link("com2", board.SlavePath());
-  ProbePorts();
-  Application->Initialize();
-  TForm1 form(nullptr);
-  form.Show();
+  WindowOnPty window;
+  TForm1& form = window.form;
+  PtyPort& board = window.board;
   Application->ProcessMessages();
   std::printf("receive buffer setting %d bytes; %.0f s per run\n", form.Serial1->BufSizeRec(), o.seconds);
   double quorvel = 0, picocom = 0;

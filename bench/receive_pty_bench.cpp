@@ -41,11 +41,10 @@
 #include <vector>
 
 #include "Unit1.h"
-#include "pty_port.h"
 #include "shown_text.h"
-#include "temp_prefix.h"
 #include "terminal_text.h"
 #include "vclqt.h"
+#include "window_on_pty.h"
 
 namespace {
 
@@ -327,13 +326,9 @@ bool RunRate(TForm1& form, const PtyPort& board, long rate, const Options& o, bo
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const Options o = ParseOptions(argc, argv);
-  TempPrefix prefix;
-  PtyPort board;
-  prefix.Link("com2", board.SlavePath());
-  ProbePorts();
-  Application->Initialize();
-  TForm1 form(nullptr);
-  form.Show();
+  WindowOnPty window;
+  TForm1& form = window.form;
+  PtyPort& board = window.board;
   if (o.rxbuf > 0) form.Serial1->SetBufSizeRec(o.rxbuf);
   Application->ProcessMessages();
   std::printf("receive buffer %d bytes\n", form.Serial1->BufSizeRec());
