@@ -32,8 +32,12 @@ configure() {
         -DQUORVEL_SANITIZE="${QUORVEL_SANITIZE:-}" -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
 }
 
+# The permission and lock tests become the user nobody in a child, which only
+# root may do: an ordinary user's run goes through sudo.
 run_tests() {
-  ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
 }
 
 # A temporary Windows prefix: drive C: with a demo AVR Studio project, and COM2
