@@ -1,7 +1,6 @@
 // avrdude (our front): runs the real avrdude and, when a bootloader refuses
 // the chip erase, once more with page erase; see front.h.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,13 +26,6 @@ void Say(const std::string& line) {
   (void)!write(STDERR_FILENO, text.data(), text.size());
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // QUORVEL_AVRDUDE, else the first avrdude on PATH that is not this program
 // (the front lies in a folder that may well be on PATH itself).
 std::optional<std::string> RealAvrdude() {
@@ -42,7 +34,7 @@ std::optional<std::string> RealAvrdude() {
   if (!self) return std::nullopt;
   return process::FindOnPath([&](const std::string& folder) -> std::optional<std::string> {
     const std::string candidate = folder + "/avrdude";
-    return process::IsProgramFile(candidate) && !IsSameFile(candidate, *self) ? std::optional(candidate) : std::nullopt;
+    return process::IsProgramFile(candidate) && !process::IsSameFile(candidate, *self) ? std::optional(candidate) : std::nullopt;
   });
 }
 
