@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "build_path.h"
 #include "env_var.h"
 #include "process.h"
 #include "wait_until.h"
@@ -24,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+const std::string ProbeFile = BuildPath(PROCESS_PROBE);
 
 // A temporary folder for one test, by its Windows path.
 class TempFolder {
@@ -51,9 +54,9 @@ class TempFolder {
   const std::string& Path() const { return FPath; }
 
   // A copy of the probe under name, its folders made.
-  std::string Probe(const std::string& name) const {
+  std::string CopyOfProbe(const std::string& name) const {
     fs::create_directories(fs::path(*this / name).parent_path());
-    EXPECT_TRUE(CopyFileA(PROCESS_PROBE, (*this / name).c_str(), FALSE)) << name;
+    EXPECT_TRUE(CopyFileA(ProbeFile.c_str(), (*this / name).c_str(), FALSE)) << name;
     return *this / name;
   }
   std::string Write(const std::string& name, const std::string& text = "") const {
@@ -108,7 +111,7 @@ std::string FileText(const std::string& path) {
 
 TEST(ProcessStart, WaitGivesTheExitCode) {
   for (const int code : {0, 3, 255, 70000}) {
-    process::Child child = Started({PROCESS_PROBE, "exit", std::to_string(code)});
+    process::Child child = Started({ProbeFile, "exit", std::to_string(code)});
     const process::Ending ending = child.Wait();
     EXPECT_EQ(ending.code, code);
     EXPECT_EQ(ending.ShellCode(), code);
@@ -134,7 +137,7 @@ TEST(ProcessStart, ArgumentsArriveAsGiven) {
                                          "%PATH% & | < > ^ ( ) ;,= !x!",
                                          "-U",
                                          "flash:w:..\\My Projects\\default\\main.hex"};
-  for (const std::string& program : {std::string(PROCESS_PROBE), folder.Probe("with blank\\probe.exe")}) {
+  for (const std::string& program : {ProbeFile, folder.CopyOfProbe("with blank\\probe.exe")}) {
     std::vector<std::string> argv = {program, "argv"};
     argv.insert(argv.end(), args.begin(), args.end());
     Pipe output;
@@ -153,11 +156,11 @@ TEST(ProcessStart, GivesTheProgramItsFolderEnvironmentAndStandardFiles) {
   Pipe input, output, errors;
   // Windows' names ignore case: the entry set replaces the one inherited.
   process::Child child =
-      Started({PROCESS_PROBE, "report"}, {.workingFolder = folder.Path(),
-                                          .environment = {"quorvel_test_set=new", "QUORVEL_TEST_NEW=added"},
-                                          .input = input.read,
-                                          .output = output.write,
-                                          .errors = errors.write});
+      Started({ProbeFile, "report"}, {.workingFolder = folder.Path(),
+                                      .environment = {"quorvel_test_set=new", "QUORVEL_TEST_NEW=added"},
+                                      .input = input.read,
+                                      .output = output.write,
+                                      .errors = errors.write});
   ASSERT_EQ(_write(input.write, "typed\n", 6), 6);
   input.CloseWrite();
   const std::string text = output.ReadAll();
@@ -173,14 +176,14 @@ TEST(ProcessStart, OneDescriptorForOutputAndErrors) {
   Pipe output, input;
   input.CloseWrite();
   process::Child child =
-      Started({PROCESS_PROBE, "report"}, {.input = input.read, .output = output.write, .errors = output.write});
+      Started({ProbeFile, "report"}, {.input = input.read, .output = output.write, .errors = output.write});
   EXPECT_NE(output.ReadAll().find("read \noops\n"), std::string::npos);
   EXPECT_EQ(child.Wait().code, 0);
 }
 
 TEST(ProcessStart, FailureTellsWhyForAttachedAndDetachedStarts) {
   const TempFolder folder;
-  const std::string program = folder.Probe("program.exe");
+  const std::string program = folder.CopyOfProbe("program.exe");
   const struct {
     const char* name;
     std::string path, workingFolder;
@@ -204,18 +207,18 @@ TEST(ProcessStart, FailureTellsWhyForAttachedAndDetachedStarts) {
 constexpr int TerminatedCode = 1;  // the exit code of a program we ended
 
 TEST(ProcessWait, TheDeadlineEndsAProgramStillRunning) {
-  process::Child child = Started({PROCESS_PROBE, "sleep"});
+  process::Child child = Started({ProbeFile, "sleep"});
   EXPECT_EQ(child.WaitOrKill(Clock::now() + std::chrono::milliseconds(50)).code, TerminatedCode);
   EXPECT_FALSE(child.Running());
 }
 
 TEST(ProcessWait, AProgramEndingBeforeTheDeadlineGivesItsCode) {
-  process::Child child = Started({PROCESS_PROBE, "exit", "5"});
+  process::Child child = Started({ProbeFile, "exit", "5"});
   EXPECT_EQ(child.WaitOrKill(Clock::now() + WaitDeadline).code, 5);
 }
 
 TEST(ProcessWait, TerminateEndsTheProgram) {
-  process::Child child = Started({PROCESS_PROBE, "sleep"});
+  process::Child child = Started({ProbeFile, "sleep"});
   EXPECT_TRUE(child.Running());
   child.Terminate();
   EXPECT_EQ(child.Wait().code, TerminatedCode);
@@ -224,7 +227,7 @@ TEST(ProcessWait, TerminateEndsTheProgram) {
 }
 
 TEST(ProcessWait, AChildGoneOutOfScopeIsEnded) {
-  std::optional<process::Child> child = Started({PROCESS_PROBE, "sleep"});
+  std::optional<process::Child> child = Started({ProbeFile, "sleep"});
   const HANDLE watched = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child->Id()));
   ASSERT_NE(watched, nullptr);
   child.reset();
@@ -236,7 +239,7 @@ TEST(ProcessDetached, RunsInItsFolderWithItsEnvironment) {
   for (const bool ownSession : {false, true}) {
     const TempFolder folder;
     ASSERT_TRUE(process::StartDetached(
-        {PROCESS_PROBE, "mark", "mark"},
+        {ProbeFile, "mark", "mark"},
         {.workingFolder = folder.Path(), .environment = {"QUORVEL_TEST_SET=detached"}, .ownSession = ownSession}));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "mark"); })) << "the program never ran";
     const std::string text = FileText(folder / "mark");
@@ -249,7 +252,7 @@ class ProcessPath : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"a\\both.exe", "b\\both.exe", "b\\onlyb.exe", "b\\tool.com", "b\\Mixed.EXE"})
-      Folder.Probe(name);
+      Folder.CopyOfProbe(name);
     Folder.Write("a\\script.bat", "@exit 0\r\n");
     Folder.Write("a\\noext", "");
     fs::create_directories(Folder / "a\\dir.exe");
@@ -322,7 +325,7 @@ TEST_F(ProcessPath, UnsetMeansTheSystemAndWindowsFolders) {
 
 TEST(ProcessOwnFile, IsTheProgramFileAndItsFolder) {
   const TempFolder folder;
-  const std::string probe = folder.Probe("install\\probe.exe");
+  const std::string probe = folder.CopyOfProbe("install\\probe.exe");
   Pipe output;
   process::Child child = Started({probe}, {.output = output.write});
   const std::string text = output.ReadAll();
@@ -334,8 +337,8 @@ TEST(ProcessOwnFile, IsTheProgramFileAndItsFolder) {
 
 TEST(ProcessOwnFile, SameFileSeesThroughOtherNamesOfIt) {
   const TempFolder folder;
-  const std::string probe = folder.Probe("a\\probe.exe");
-  const std::string copy = folder.Probe("b\\probe.exe");
+  const std::string probe = folder.CopyOfProbe("a\\probe.exe");
+  const std::string copy = folder.CopyOfProbe("b\\probe.exe");
   const struct {
     std::string other;
     bool same;
