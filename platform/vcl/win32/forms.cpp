@@ -26,10 +26,12 @@ bool Reachable(HWND window) {
   return true;
 }
 
-// Focuses window as Tab does: an edit field's text is selected.
+// Focuses window as Tab does: a one-line edit field's text is selected (a
+// memo keeps its caret).
 void FocusByKey(HWND window) {
   SetFocus(window);
-  if (SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(window, EM_SETSEL, 0, -1);
+  const bool oneLine = !(GetWindowLongPtrA(window, GWL_STYLE) & ES_MULTILINE);
+  if (oneLine && (SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageA(window, EM_SETSEL, 0, -1);
 }
 
 // A form's window. Its Width and Height are those of the area below the
