@@ -194,4 +194,23 @@ TEST(Win32Form, TabWalksTheControlsInTabOrderAndShiftTabBack) {
   }
 }
 
+TEST(Win32Form, AltAndAnAcceleratorPressTheButtonOrFocusTheLabelsControl) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* button = CreateControl<TButton>(form.get(), "Connect", form.get(), {8, 8, 75, 25});
+  button->SetCaption("&Verbinden");
+  auto* label = CreateControl<TLabel>(form.get(), "PortLabel", form.get(), {8, 40, 40, 13});
+  label->SetCaption("&Port:");
+  auto* edit = CreateControl<TEdit>(form.get(), "Port", form.get(), {60, 40, 60, 21});
+  label->SetFocusControl(edit);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  button->SetFocus();
+
+  PressKey('P', {VK_MENU});
+  EXPECT_TRUE(RunUntil([&] { return edit->Focused(); }));
+  PressKey('V', {VK_MENU});
+  EXPECT_TRUE(RunUntil([&] { return clicks == 1; }));
+}
+
 }  // namespace
