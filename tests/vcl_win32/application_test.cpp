@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "extctrls.h"
 #include "forms.h"
 #include "menus.h"
 #include "stdctrls.h"
+#include "vclwin32.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -116,6 +118,49 @@ TEST(Win32Application, MessagesSentToAControlsHandleReachItsWndProc) {
   EXPECT_EQ(memo->TopLine(), 0);
   EXPECT_EQ(SendMessageA(memo->Handle(), EM_LINESCROLL, 0, 5), TRUE);
   EXPECT_EQ(memo->TopLine(), 5);
+}
+
+// The message box this thread shows now, or none.
+HWND ShownMessageBox() {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+TEST(Win32Application, AHandlersExceptionShowsTheErrorBoxAndTheLoopGoesOn) {
+  auto form = std::make_unique<TForm>(nullptr);
+  Application->SetTitle("Quorvel");
+  auto* button = CreateControl<TButton>(form.get(), "Fails", form.get(), {8, 8, 75, 25});
+  button->OnClick = [](TObject*) { throw Exception("Schnittstelle COM2 nicht verf\xFCgbar"); };
+  form->Show();
+  // The box runs a loop of its own: the form's timer reads and closes it.
+  std::string title, text;
+  auto* timer = new TTimer(form.get());
+  timer->SetInterval(20);
+  timer->OnTimer = [&](TObject*) {
+    HWND box = ShownMessageBox();
+    if (!box) return;
+    timer->SetEnabled(false);
+    title = vcl::WindowText(box);
+    char shown[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, shown, sizeof shown);  // the box's text
+    text = shown;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(title, "Quorvel");
+  EXPECT_EQ(text, "Schnittstelle COM2 nicht verf\xFCgbar");
+  EXPECT_EQ(ShownMessageBox(), nullptr);
+  Application->SetTitle("");
 }
 
 }  // namespace
