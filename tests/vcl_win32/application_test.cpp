@@ -111,6 +111,7 @@ TEST(Win32Application, MessagesSentToAControlsHandleReachItsWndProc) {
   memo->SetScrollBars(ssVertical);
   for (int i = 0; i < 20; ++i) memo->Lines()->Add("Zeile");
   form->Show();
+  EXPECT_TRUE(IsChild(form->Handle(), memo->Handle()));
   EXPECT_EQ(SendMessageA(memo->Handle(), TAnsweringMemo::kQuestion, 0, 0), 4711);
   // What the control leaves goes to the edit control itself.
   EXPECT_EQ(memo->LineCount(), 20);

@@ -107,6 +107,7 @@ TEST(Win32Form, ShowsItsCaptionBoundsControlsAndFontsAsDescribed) {
 
   // The combo box made anew for its style keeps its items and selection.
   HWND combo = dialog->Combo->Handle();
+  EXPECT_TRUE(IsChild(window, combo));
   EXPECT_EQ(GetWindowLongPtrA(combo, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
   EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(dialog->Combo->Text(), "COM2");

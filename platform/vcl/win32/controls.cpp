@@ -241,8 +241,9 @@ void Win32Control::SetWindowProcedure(TWindowProcedure procedure) {
 void Win32Control::Recreate(DWORD style) {
   HWND old = FWindow;
   const auto oldStyle = static_cast<DWORD>(GetWindowLongPtrA(old, GWL_STYLE));
-  constexpr DWORD kState = WS_VISIBLE | WS_DISABLED | WS_TABSTOP;
-  style = (style & ~kState) | (oldStyle & kState);
+  // What the widget is and what state it is in stays.
+  constexpr DWORD kKept = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | WS_DISABLED | WS_TABSTOP;
+  style = (style & ~kKept) | (oldStyle & kKept);
   HWND parent = GetParent(old);
   const RECT bounds = RectOf(Bounds());
   const std::string text = WindowText(old);
