@@ -114,11 +114,20 @@ TEST(Win32Form, ShowsItsCaptionBoundsControlsAndFontsAsDescribed) {
   EXPECT_EQ(PlaceOf(combo).left, 8);
   EXPECT_EQ(PlaceOf(combo).top, 40);
 
-  // The label's own bold over the form's font name and height.
+  // The label's own bold over the form's font name and height; it takes the
+  // size of its text in that font.
   HWND label = vcl::WindowOf(dialog->Bold);
   EXPECT_STREQ(FontOf(label).lfFaceName, "MS Sans Serif");
   EXPECT_EQ(FontOf(label).lfHeight, -11);
   EXPECT_EQ(FontOf(label).lfWeight, FW_BOLD);
+  EXPECT_FALSE(dialog->Bold->WordWrap());
+  HDC dc = GetDC(label);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  SIZE text;
+  GetTextExtentPoint32A(dc, "Port", 4, &text);
+  ReleaseDC(label, dc);
+  EXPECT_EQ(dialog->Bold->Width(), text.cx);
+  EXPECT_EQ(dialog->Bold->Height(), text.cy);
 }
 
 TEST(Win32Form, EnterAndEscapePressTheDefaultAndTheCancelButton) {

@@ -400,7 +400,7 @@ namespace {
 
 class Win32Label : public Win32Control {
  public:
-  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFT | SS_NOPREFIX}) {}
+  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX}) {}
 };
 
 HWND LabelOf(const TLabel* c) { return vcl::WindowOf(c); }
