@@ -223,4 +223,29 @@ TEST(Win32Form, AltAndAnAcceleratorPressTheButtonOrFocusTheLabelsControl) {
   EXPECT_TRUE(RunUntil([&] { return clicks == 1; }));
 }
 
+TEST(Win32Form, GroupBoxesAndLabelsShowTheFormsColour) {
+  constexpr TColor kPaleGreen = 0x00C0FFC0;
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetColor(kPaleGreen);
+  auto* group = CreateControl<TGroupBox>(form.get(), "Group", form.get(), {8, 8, 150, 100});
+  group->SetCaption("Handshake");
+  auto* label = CreateControl<TLabel>(form.get(), "Label", group, {10, 30, 80, 13});
+  label->SetAutoSize(false);
+  label->SetBounds(10, 30, 80, 13);
+  label->SetCaption("Baudrate");
+  form->Show();
+  UpdateWindow(form->Handle());
+
+  struct {
+    HWND window;
+    POINT at;
+  } const faces[] = {{form->Handle(), {200, 150}}, {group->Handle(), {70, 80}}, {vcl::WindowOf(label), {78, 6}}};
+  for (const auto& face : faces) {
+    SCOPED_TRACE(vcl::WindowText(face.window));
+    HDC dc = GetDC(face.window);
+    EXPECT_EQ(GetPixel(dc, face.at.x, face.at.y), vcl::ColorRef(kPaleGreen));
+    ReleaseDC(face.window, dc);
+  }
+}
+
 }  // namespace
