@@ -164,4 +164,42 @@ TEST(Win32Application, AHandlersExceptionShowsTheErrorBoxAndTheLoopGoesOn) {
   Application->SetTitle("");
 }
 
+// The tool tip shown now, or none.
+HWND ShownToolTip() {
+  HWND shown = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != TOOLTIPS_CLASSA || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+TEST(Win32Application, TheMouseOverAControlShowsItsHintWhileShowHintHolds) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* button = CreateControl<TButton>(form.get(), "Flash", form.get(), {20, 20, 75, 25});
+  button->SetHint("Programm in den Controller laden");
+  button->SetShowHint(true);
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  RECT r;
+  GetWindowRect(button->Handle(), &r);
+  for (int step = 0; step < 2; ++step) {
+    // Moves in small steps, as a hand does.
+    SetCursorPos(r.left + 10 + step, r.top + 10);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    move.mi.dx = 1;
+    SendInput(1, &move, sizeof move);
+    Application->ProcessMessages();
+  }
+  ASSERT_TRUE(RunUntil([] { return ShownToolTip() != nullptr; }));
+  EXPECT_EQ(vcl::WindowText(ShownToolTip()), "Programm in den Controller laden");
+}
+
 }  // namespace

@@ -147,10 +147,8 @@ class Win32Control : public WSControl {
   // A widget that holds more (items, a selection) carries that over itself.
   void Recreate(DWORD style);
 
-  // Whether the application's tool tip knows the window (hints.cpp).
-  bool FHintTool = false;
-
  private:
+  friend void RelayToHints(const MSG& msg);
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
   // Gives the window its class's procedure back before it goes.
@@ -163,6 +161,7 @@ class Win32Control : public WSControl {
   void DropHintTool();
   TControl* FControl;
   std::string FClassName;
+  bool FHintTool = false;  // whether the application's tool tip knows the window
   std::string FHintShown;
   HWND FWindow = nullptr;
   WNDPROC FClassProcedure = nullptr;
