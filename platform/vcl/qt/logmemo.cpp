@@ -91,7 +91,6 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
     painter.setFont(font());
     const QPalette& pal = palette();
     const vcl::LogText& text = FView.Text();
-    const auto [selStart, selEnd] = FView.Selection();
     const std::int64_t rows = text.RowCount();
     for (int r = 0; r <= VisibleRows() && Top() + r < rows; ++r) {
       const vcl::LogText::Row row = text.RowAt(Top() + r);
@@ -99,14 +98,10 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
       const QString line = Decode(text.Bytes(row.Start, row.Length));
       painter.setPen(pal.color(QPalette::Text));
       painter.drawText(QPointF(kMargin, y + FAscent), line);
-      // The selected part, the line break included when it is selected.
-      const std::uint64_t end = row.Start + row.Length;
-      const bool breakSelected = selStart <= end && selEnd > end && text.Bytes(end, 1) == "\n";
-      const std::uint64_t from = std::clamp(selStart, row.Start, end);
-      const std::uint64_t to = std::clamp(selEnd, row.Start, end);
-      if (from < to || breakSelected) {
-        const auto first = static_cast<qsizetype>(from - row.Start);
-        const qsizetype count = static_cast<qsizetype>(to - from) + (breakSelected ? 1 : 0);
+      const vcl::LogView::TCells selected = FView.SelectedCells(Top() + r);
+      if (selected.Count > 0) {
+        const auto first = static_cast<qsizetype>(selected.First);
+        const auto count = static_cast<qsizetype>(selected.Count);
         painter.fillRect(QRectF(kMargin + first * FCharWidth, y, count * FCharWidth, FLineHeight),
                          pal.color(QPalette::Highlight));
         painter.setPen(pal.color(QPalette::HighlightedText));
