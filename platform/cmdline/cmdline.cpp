@@ -1,11 +1,12 @@
 #include "cmdline.h"
 
-#include "text.h"
-
 namespace cmdline {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// cmd's switches are ASCII letters in either case.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Collects words and commands while the line is scanned.
 class Splitter {
@@ -55,11 +56,11 @@ Invocation ParseInvocation(std::string_view line) {
   for (;;) {
     while (pos < line.size() && IsBlank(line[pos])) ++pos;
     if (pos + 1 >= line.size() || line[pos] != '/') return {};
-    const std::string letter = win32text::FoldCase(line.substr(pos + 1, 1));
+    const char letter = LowerAscii(line[pos + 1]);
     pos += 2;
-    if (letter == "c" || letter == "k") {
+    if (letter == 'c' || letter == 'k') {
       while (pos < line.size() && IsBlank(line[pos])) ++pos;
-      return {letter == "c" ? Mode::RunAndExit : Mode::RunAndKeep, std::string(line.substr(pos))};
+      return {letter == 'c' ? Mode::RunAndExit : Mode::RunAndKeep, std::string(line.substr(pos))};
     }
     while (pos < line.size() && !IsBlank(line[pos])) ++pos;  // a switch we do not need (/q, /d, ...)
   }

@@ -40,6 +40,7 @@ HWND ParkingWindow();
 // Registers (once) a window class of the framework and returns its name.
 // Its procedure is DefWindowProcA: the widget's WindowMessage does the rest.
 const char* FrameworkClass(const char* name, UINT classStyle = CS_DBLCLKS);
+bool IsFrameworkClass(const char* name);
 
 // Runs one message of a message loop: a dialog key (Tab, Enter, Escape) goes
 // to its form, everything else is translated and dispatched.
@@ -48,12 +49,14 @@ void HandleMessage(MSG& msg);
 // Chooses the menu item with this command identifier (menus.cpp).
 void MenuCommand(WORD id);
 
-// What a widget's window is made of. WS_CHILD and WS_CLIPSIBLINGS are added.
+// What a widget's window is made of. A child window gets WS_CHILD and
+// WS_CLIPSIBLINGS added; a top-level one (a form's) is made without a parent.
 struct TWindowClass {
   const char* Name;
   DWORD Style = 0;
   DWORD ExStyle = 0;
   bool TakesFocus = false;  // whether the window takes the focus at all
+  bool TopLevel = false;
 };
 
 class Win32Control : public WSControl {
@@ -141,6 +144,8 @@ class Win32Control : public WSControl {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
+  // Gives the window its class's procedure back before it goes.
+  void Release(HWND window) const;
   // Gives the window and every child widget that follows it the fonts.
   void ApplyFonts();
   TControl* FControl;
@@ -149,6 +154,7 @@ class Win32Control : public WSControl {
   WNDPROC FClassProcedure = nullptr;
   std::shared_ptr<const TWindowProcedure> FProcedure;
   bool FTakesFocus;
+  bool FFrameworkClass;  // paints its background itself
 };
 
 // The widget whose window this is, or none.
@@ -160,8 +166,8 @@ inline HWND WindowOf(const TControl* control) { return Win32ControlOf(control)->
 TControl* ControlOf(HWND window);
 
 // A new widget of class W (a Win32Control) for control, made with args.
-template <class W, class... Args>
-std::unique_ptr<WSControl> NewWidget(TControl* control, Args&&... args) {
+template <class W, class C, class... Args>
+std::unique_ptr<WSControl> NewWidget(C* control, Args&&... args) {
   EnsureApplication();
   return std::make_unique<W>(control, std::forward<Args>(args)...);
 }
