@@ -52,8 +52,8 @@ void EnsureApplication() {
   parking.hInstance = GetModuleHandleA(nullptr);
   parking.lpszClassName = kParkingClass;
   RegisterClassA(&parking);
-  gParking = CreateWindowExA(0, kParkingClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
-                             nullptr);
+  gParking =
+      CreateWindowExA(0, kParkingClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   MarkMainThread();
   WakeMainThread.store(&WakeGuiThread);
 }

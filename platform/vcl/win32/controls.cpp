@@ -122,8 +122,7 @@ LRESULT Win32Control::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
       if (Win32Control* child = Win32ControlOf(reinterpret_cast<HWND>(lParam)))
-        if (HBRUSH brush = child->ControlColor(reinterpret_cast<HDC>(wParam)))
-          return reinterpret_cast<LRESULT>(brush);
+        if (HBRUSH brush = child->ControlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
       break;
     case WM_ERASEBKGND:
       if (FFrameworkClass) {

@@ -9,7 +9,7 @@ namespace {
 
 class PictureWidget : public vcl::Win32Control {
  public:
-  explicit PictureWidget(TControl* image) : Win32Control(image, {vcl::FrameworkClass("TImage")}) {}
+  explicit PictureWidget(TControl* image) : Win32Control(image, {vcl::FrameworkClass("QuorvelImage")}) {}
 
   int PictureWidth() const { return FWidth; }
   int PictureHeight() const { return FHeight; }

@@ -36,7 +36,7 @@ bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
   explicit LogPane(TControl* memo)
-      : Win32Control(memo, {vcl::FrameworkClass("TLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {
+      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {
     Measure();
   }
 

@@ -11,7 +11,7 @@ namespace {
 class SpinWidget : public vcl::Win32Control {
  public:
   explicit SpinWidget(TControl* spin)
-      : Win32Control(spin, {vcl::FrameworkClass("TSpinButton"), 0, 0, true}),
+      : Win32Control(spin, {vcl::FrameworkClass("QuorvelSpinButton"), 0, 0, true}),
         FArrows(CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Window(), nullptr,
                                 GetModuleHandleA(nullptr), nullptr)) {
     // Held in the middle of a range, so that both arrows always work.

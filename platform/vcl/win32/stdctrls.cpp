@@ -99,8 +99,7 @@ namespace {
 class Win32Memo : public Win32Control {
  public:
   explicit Win32Memo(TMemo* memo)
-      : Win32Control(memo, {"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, true}),
-        FMemo(memo) {
+      : Win32Control(memo, {"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, true}), FMemo(memo) {
     Unlimit();
   }
 
@@ -282,9 +281,7 @@ class Win32Combo : public Win32Control {
         SendMessageA(Window(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
     return text;
   }
-  void Add(const std::string& text) {
-    SendMessageA(Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  }
+  void Add(const std::string& text) { SendMessageA(Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
 
   // The window's height holds the dropped-down list; the box shows the
   // height its font gives the selection field.
@@ -312,9 +309,7 @@ class Win32Combo : public Win32Control {
     SetBounds({b.Left, b.Top, b.Width, FHeight});
   }
 
-  bool WantsKey(WPARAM key) const override {
-    return key != VK_TAB && SendMessageA(Window(), CB_GETDROPPEDSTATE, 0, 0);
-  }
+  bool WantsKey(WPARAM key) const override { return key != VK_TAB && SendMessageA(Window(), CB_GETDROPPEDSTATE, 0, 0); }
 
   // A choice from the dropped-down list counts when the list closes; one
   // made with the keys in the closed box at once.
@@ -378,7 +373,8 @@ void TCustomComboBox::SetText(const AnsiString& value) {
     SetWindowTextA(box, value.c_str());
     return;
   }
-  const auto index = SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str()));
+  const auto index =
+      SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str()));
   if (index != CB_ERR) ComboOf(this)->Select(static_cast<int>(index));
 }
 
