@@ -150,10 +150,16 @@ class Win32Memo : public Win32Control {
     return line;
   }
 
+  // Appends at the end; the selection and the view stay where they were.
   void Append(const AnsiString& text) {
-    const int end = GetWindowTextLengthA(Window());
-    SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    DWORD start = 0, end = 0;
+    SendMessageA(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int top = TopLine();
+    const int length = GetWindowTextLengthA(Window());
+    SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessageA(Window(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(Window(), EM_SETSEL, start, static_cast<LPARAM>(end));
+    Scroll(top - TopLine());
   }
 
   int TopLine() const { return static_cast<int>(SendMessageA(Window(), EM_GETFIRSTVISIBLELINE, 0, 0)); }
@@ -394,7 +400,7 @@ namespace {
 
 class Win32Label : public Win32Control {
  public:
-  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFT | SS_NOPREFIX}) {}
+  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX}) {}
 };
 
 HWND LabelOf(const TLabel* c) { return vcl::WindowOf(c); }
@@ -458,9 +464,19 @@ void TLabel::AdjustSize() {
 
 namespace {
 
+// The system's group box draws only its frame and title: its face is the
+// parent's background, painted here, since the parent does not paint under
+// its children.
 class Win32GroupBox : public Win32Control {
  public:
-  explicit Win32GroupBox(TGroupBox* box) : Win32Control(box, {"BUTTON", BS_GROUPBOX}) {}
+  explicit Win32GroupBox(TGroupBox* box) : Win32Control(box, {"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN}) {}
+  LRESULT WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != WM_ERASEBKGND) return Win32Control::WindowMessage(msg, wParam, lParam);
+    RECT area;
+    GetClientRect(Window(), &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, Background());
+    return TRUE;
+  }
 };
 
 }  // namespace

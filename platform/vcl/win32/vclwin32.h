@@ -28,6 +28,8 @@
 #include "win32.h"
 #include "wscontrols.h"
 
+#include <commctrl.h>
+
 namespace vcl {
 
 // Registers the window classes and the common controls, makes the parking
@@ -48,6 +50,10 @@ void HandleMessage(MSG& msg);
 
 // Chooses the menu item with this command identifier (menus.cpp).
 void MenuCommand(WORD id);
+
+// Hands a mouse message of the loop to the application's tool tip, which
+// asks the window under the mouse for its hint (hints.cpp).
+void RelayToHints(const MSG& msg);
 
 // What a widget's window is made of. A child window gets WS_CHILD and
 // WS_CLIPSIBLINGS added; a top-level one (a form's) is made without a parent.
@@ -142,14 +148,21 @@ class Win32Control : public WSControl {
   void Recreate(DWORD style);
 
  private:
+  friend void RelayToHints(const MSG& msg);
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
   // Gives the window its class's procedure back before it goes.
   void Release(HWND window) const;
   // Gives the window and every child widget that follows it the fonts.
   void ApplyFonts();
+  // The tool tip asks for the text it shows: the hint, while ShowHint holds.
+  void GiveHint(NMTTDISPINFOA& info);
+  // Takes the window out of the tool tip, before it goes.
+  void DropHintTool();
   TControl* FControl;
   std::string FClassName;
+  bool FHintTool = false;  // whether the application's tool tip knows the window
+  std::string FHintShown;
   HWND FWindow = nullptr;
   WNDPROC FClassProcedure = nullptr;
   std::shared_ptr<const TWindowProcedure> FProcedure;
