@@ -1,11 +1,15 @@
 // The status bar.
 //
 // How it works: TStatusBar docks along the bottom edge of its parent at the
-// parent's full width and keeps its height. Only the simple mode exists: with
-// SimplePanel set it shows the one line SimpleText.
+// parent's full width and keeps its height (19 unless set). Only the simple
+// mode exists: with SimplePanel set it shows the one line SimpleText.
 #pragma once
 
 #include "controls.h"
+
+namespace vcl {
+class WSStatusBar;
+}
 
 class TStatusBar : public TWinControl {
  public:
@@ -20,6 +24,7 @@ class TStatusBar : public TWinControl {
 
  private:
   void ShowText();
+  vcl::WSStatusBar* FBar;  // the widget's bar side
   bool FSimplePanel = false;
   AnsiString FSimpleText;
 };

@@ -3,12 +3,17 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls.h"
 #include "forms.h"
+#include "logview.h"
+#include "window_table.h"
+#include "wscomctrls.h"
 #include "wscontrols.h"
 #include "wsforms.h"
+#include "wslogmemo.h"
 
 class RecordingWidget : public vcl::WSControl {
  public:
@@ -20,6 +25,9 @@ class RecordingWidget : public vcl::WSControl {
   bool tabStop = false;
   bool focused = false;
   std::vector<WSControl*> tabSequence;
+  HWND handle = nullptr;  // one of the Win32 layer's window table
+
+  ~RecordingWidget() override { SetWindowProcedure(nullptr); }
 
   void SetParent(WSControl* p) override { parent = static_cast<RecordingWidget*>(p); }
   vcl::TWidgetBounds Bounds() const override { return bounds; }
@@ -36,6 +44,14 @@ class RecordingWidget : public vcl::WSControl {
   void SetFocus() override { focused = true; }
   bool Focused() const override { return focused; }
   void SetTabSequence(const std::vector<WSControl*>& sequence) override { tabSequence = sequence; }
+  void SetWindowProcedure(vcl::TWindowProcedure procedure) override {
+    if (handle) win32windows::Unregister(std::exchange(handle, nullptr));
+    if (procedure)
+      handle = win32windows::Register(
+          [procedure = std::move(procedure)](HWND, UINT msg, WPARAM w, LPARAM l) { return procedure(msg, w, l); });
+  }
+  HWND Handle() const override { return handle; }
+  LRESULT DefaultMessage(UINT, WPARAM, LPARAM) override { return 0; }
 };
 
 // A windowed control on a recording widget.
@@ -90,6 +106,30 @@ class RecordingButton : public RecordingWidget, public vcl::WSButton {
   std::string Caption() const override { return caption; }
   void SetCaption(const std::string& c) override { caption = c; }
   void SetDefault(bool d) override { isDefault = d; }
+};
+
+// A log memo's pane in character cells of 8 x 16 pixels.
+class RecordingLogMemo : public RecordingWidget, public vcl::WSLogMemo, public vcl::WSLogView {
+ public:
+  vcl::LogView view{*this};
+  bool verticalScrollBar = false;
+  std::vector<std::string> copied;
+  vcl::LogView& View() override { return view; }
+  void FitToPane() override {
+    view.FitColumns(bounds.Width / 8);
+    view.SetVisibleRows(bounds.Height / 16);
+  }
+  void SetVerticalScrollBar(bool shown) override { verticalScrollBar = shown; }
+  void ScrollChanged() override {}
+  void Invalidate() override {}
+  void CopyToClipboard(const std::string& bytes) override { copied.push_back(bytes); }
+  void SelectionChanged(const std::string&) override {}
+};
+
+class RecordingStatusBar : public RecordingWidget, public vcl::WSStatusBar {
+ public:
+  std::string text;
+  void SetText(const std::string& t) override { text = t; }
 };
 
 inline RecordingForm& RecordedForm(TCustomForm* form) { return *dynamic_cast<RecordingForm*>(form->Widget()); }
