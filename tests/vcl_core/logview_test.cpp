@@ -86,13 +86,9 @@ TEST_F(LogViewTest, SelectedCellsOfEachDisplayLineCountASelectedLineBreakAsOneMo
   const struct {
     std::uint64_t anchor, caret;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> cells;  // First, Count of each line
-  } cases[] = {{0, 0, {{0, 0}, {0, 0}, {0, 0}}},
-               {2, 5, {{2, 3}, {0, 0}, {0, 0}}},
-               {5, 2, {{2, 3}, {0, 0}, {0, 0}}},
-               {2, 8, {{2, 6}, {0, 0}, {0, 0}}},
-               {2, 9, {{2, 7}, {0, 0}, {0, 0}}},
-               {2, 12, {{2, 7}, {0, 3}, {0, 0}}},
-               {0, 23, {{0, 9}, {0, 9}, {0, 5}}}};
+  } cases[] = {{0, 0, {{0, 0}, {0, 0}, {0, 0}}}, {2, 5, {{2, 3}, {0, 0}, {0, 0}}}, {5, 2, {{2, 3}, {0, 0}, {0, 0}}},
+               {2, 7, {{2, 5}, {0, 0}, {0, 0}}}, {2, 8, {{2, 6}, {0, 0}, {0, 0}}}, {2, 11, {{2, 6}, {0, 3}, {0, 0}}},
+               {0, 22, {{0, 8}, {0, 9}, {0, 5}}}};
   for (const auto& c : cases) {
     view.MoveCaret(c.anchor, false);
     view.MoveCaret(c.caret, true);

@@ -14,9 +14,11 @@
 
 namespace {
 
+// A bar in simple mode gives its one text as part 0.
 std::string SimpleText(HWND bar) {
+  EXPECT_TRUE(SendMessageA(bar, SB_ISSIMPLE, 0, 0));
   char text[256] = {};
-  SendMessageA(bar, SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text));
+  SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
   return text;
 }
 

@@ -141,6 +141,10 @@ LRESULT Win32Control::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
+      // Only a built windowed control has children: its constructor's body
+      // sets the procedure. A window may resize itself while its control is
+      // still being built (a status bar given its first font).
+      if (!FProcedure) break;
       if (auto* container = dynamic_cast<TWinControl*>(FControl))
         for (int i = 0; i < container->ControlCount(); ++i) container->Controls(i)->ParentResized();
       break;
