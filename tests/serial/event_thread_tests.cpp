@@ -1,9 +1,8 @@
-#include <sys/resource.h>
-
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "cpu_time.h"
 #include "serial_fixture.h"
 
 namespace {
@@ -233,13 +232,6 @@ TEST_F(SerialTest, DestroyingAnOpenSerialReleasesAThreadQueuedForTheGuiThread) {
   ASSERT_TRUE(queued);
   s.reset();
   EXPECT_EQ(calls.load(), 0);
-}
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 TEST_F(SerialTest, AVanishedDeviceLetsTheThreadEndWhenClosed) {

@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "Serial.h"
-#include "mapped_ports.h"
 #include "wait_until.h"
+// The ports and their boards: pseudo-terminals in a prefix of the test's own
+// on Linux; under Wine the null-modem cables of tests/wine/under-wine.
+#ifdef _WIN32
+#include "windows/mapped_ports.h"
+#else
+#include "mapped_ports.h"
+#endif
 
 // NT family: the waiting variants are bound; otherwise the non-waiting ones.
 class TTestSerial : public TSerial {
