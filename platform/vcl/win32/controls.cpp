@@ -54,6 +54,7 @@ Win32Control::Win32Control(TControl* control, const TWindowClass& windowClass)
 }
 
 Win32Control::~Win32Control() {
+  DropHintTool();
   Release(FWindow);
   DestroyWindow(FWindow);
 }
@@ -101,6 +102,10 @@ LRESULT Win32Control::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+      if (header.code == TTN_GETDISPINFOA && header.idFrom == reinterpret_cast<UINT_PTR>(FWindow)) {
+        GiveHint(*reinterpret_cast<NMTTDISPINFOA*>(lParam));
+        return 0;
+      }
       if (Win32Control* child = Win32ControlOf(header.hwndFrom)) return child->Notify(header);
       break;
     }
@@ -242,6 +247,7 @@ void Win32Control::Recreate(DWORD style) {
   const RECT bounds = RectOf(Bounds());
   const std::string text = WindowText(old);
   const bool focused = Focused();
+  DropHintTool();
   Release(old);
   FWindow = MakeWindow(style, static_cast<DWORD>(GetWindowLongPtrA(old, GWL_EXSTYLE)), parent, bounds);
   SetWindowPos(FWindow, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "menus.h"
+#include "stdctrls.h"
 #include "vclwin32.h"
 
 namespace {
@@ -26,10 +27,12 @@ bool Reachable(HWND window) {
   return true;
 }
 
-// Focuses window as Tab does: an edit field's text is selected.
+// Focuses window as Tab does: a one-line edit field's text is selected (a
+// memo keeps its caret).
 void FocusByKey(HWND window) {
   SetFocus(window);
-  if (SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(window, EM_SETSEL, 0, -1);
+  const bool oneLine = !(GetWindowLongPtrA(window, GWL_STYLE) & ES_MULTILINE);
+  if (oneLine && (SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageA(window, EM_SETSEL, 0, -1);
 }
 
 // A form's window. Its Width and Height are those of the area below the
@@ -235,10 +238,61 @@ bool TakeDialogKey(const MSG& msg) {
   return form->DialogKey(key == VK_RETURN ? TDialogKey::Enter : TDialogKey::Escape, focused);
 }
 
+char Upper(char c) {
+  CharUpperBuffA(&c, 1);
+  return c;
+}
+
+// Whether caption marks key as its accelerator ("&V" in "&Verbinden").
+bool MarksAccelerator(const std::string& caption, char key) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return Upper(caption[i + 1]) == Upper(key);
+    ++i;  // "&&" shows "&"
+  }
+  return false;
+}
+
+// Carries out the accelerator of the first shown, enabled control in
+// container that marks key: a button is pressed, a check box toggled, a
+// label focuses its FocusControl. Returns whether one did.
+bool RunAccelerator(const TWinControl* container, char key) {
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    TControl* control = container->Controls(i);
+    if (!control->Widget()->Showing() || !control->Enabled()) continue;
+    if (auto* button = dynamic_cast<TButton*>(control); button && MarksAccelerator(button->Caption(), key)) {
+      button->SetFocus();
+      button->Click();
+      return true;
+    }
+    if (auto* box = dynamic_cast<TCheckBox*>(control); box && MarksAccelerator(box->Caption(), key)) {
+      box->SetFocus();
+      box->SetChecked(!box->Checked());
+      return true;
+    }
+    if (auto* label = dynamic_cast<TLabel*>(control);
+        label && label->FocusControl() && MarksAccelerator(label->Caption(), key)) {
+      label->FocusControl()->SetFocus();
+      return true;
+    }
+    if (auto* inner = dynamic_cast<TWinControl*>(control); inner && RunAccelerator(inner, key)) return true;
+  }
+  return false;
+}
+
+// Alt and a letter: a control's accelerator, else the menu bar's (the
+// window's own handling).
+bool TakeAccelerator(const MSG& msg) {
+  TCustomForm* form = vcl::ParentForm(vcl::ControlOf(msg.hwnd));
+  return form && RunAccelerator(form, static_cast<char>(msg.wParam));
+}
+
 }  // namespace
 
 void vcl::HandleMessage(MSG& msg) {
   if (msg.message == WM_KEYDOWN && TakeDialogKey(msg)) return;
+  if (msg.message == WM_SYSCHAR && TakeAccelerator(msg)) return;
+  if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) RelayToHints(msg);
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }

@@ -150,10 +150,16 @@ class Win32Memo : public Win32Control {
     return line;
   }
 
+  // Appends at the end; the selection and the view stay where they were.
   void Append(const AnsiString& text) {
-    const int end = GetWindowTextLengthA(Window());
-    SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    DWORD start = 0, end = 0;
+    SendMessageA(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int top = TopLine();
+    const int length = GetWindowTextLengthA(Window());
+    SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessageA(Window(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(Window(), EM_SETSEL, start, static_cast<LPARAM>(end));
+    Scroll(top - TopLine());
   }
 
   int TopLine() const { return static_cast<int>(SendMessageA(Window(), EM_GETFIRSTVISIBLELINE, 0, 0)); }

@@ -28,6 +28,8 @@
 #include "win32.h"
 #include "wscontrols.h"
 
+#include <commctrl.h>
+
 namespace vcl {
 
 // Registers the window classes and the common controls, makes the parking
@@ -48,6 +50,10 @@ void HandleMessage(MSG& msg);
 
 // Chooses the menu item with this command identifier (menus.cpp).
 void MenuCommand(WORD id);
+
+// Hands a mouse message of the loop to the application's tool tip, which
+// asks the window under the mouse for its hint (hints.cpp).
+void RelayToHints(const MSG& msg);
 
 // What a widget's window is made of. A child window gets WS_CHILD and
 // WS_CLIPSIBLINGS added; a top-level one (a form's) is made without a parent.
@@ -141,6 +147,9 @@ class Win32Control : public WSControl {
   // A widget that holds more (items, a selection) carries that over itself.
   void Recreate(DWORD style);
 
+  // Whether the application's tool tip knows the window (hints.cpp).
+  bool FHintTool = false;
+
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
@@ -148,8 +157,13 @@ class Win32Control : public WSControl {
   void Release(HWND window) const;
   // Gives the window and every child widget that follows it the fonts.
   void ApplyFonts();
+  // The tool tip asks for the text it shows: the hint, while ShowHint holds.
+  void GiveHint(NMTTDISPINFOA& info);
+  // Takes the window out of the tool tip, before it goes.
+  void DropHintTool();
   TControl* FControl;
   std::string FClassName;
+  std::string FHintShown;
   HWND FWindow = nullptr;
   WNDPROC FClassProcedure = nullptr;
   std::shared_ptr<const TWindowProcedure> FProcedure;
