@@ -40,12 +40,14 @@ void EnsureApplication();
 HWND ParkingWindow();
 
 // Registers (once) a window class of the framework and returns its name.
-// Its procedure is DefWindowProcA: the widget's WindowMessage does the rest.
+// Its procedure is DefWindowProcA: the widget's WindowMessage does the rest;
+// the base paints the background with Background().
 const char* FrameworkClass(const char* name, UINT classStyle = CS_DBLCLKS);
 bool IsFrameworkClass(const char* name);
 
 // Runs one message of a message loop: a dialog key (Tab, Enter, Escape) goes
-// to its form, everything else is translated and dispatched.
+// to its form, Alt and a letter to the control whose accelerator it is, a
+// mouse message also to the tool tip; the rest is translated and dispatched.
 void HandleMessage(MSG& msg);
 
 // Chooses the menu item with this command identifier (menus.cpp).
@@ -147,10 +149,8 @@ class Win32Control : public WSControl {
   // A widget that holds more (items, a selection) carries that over itself.
   void Recreate(DWORD style);
 
-  // Whether the application's tool tip knows the window (hints.cpp).
-  bool FHintTool = false;
-
  private:
+  friend void RelayToHints(const MSG& msg);
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
   // Gives the window its class's procedure back before it goes.
@@ -163,6 +163,7 @@ class Win32Control : public WSControl {
   void DropHintTool();
   TControl* FControl;
   std::string FClassName;
+  bool FHintTool = false;  // whether the application's tool tip knows the window
   std::string FHintShown;
   HWND FWindow = nullptr;
   WNDPROC FClassProcedure = nullptr;
