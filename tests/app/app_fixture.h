@@ -13,7 +13,11 @@
 #include "Serial.h"
 #include "Unit1.h"
 #include "mapped_ports.h"
+#ifdef _WIN32
+#include "windows/window_driver.h"
+#else
 #include "window_driver.h"
+#endif
 
 // The main window, created and shown as the program does, over the boards.
 class Window {

@@ -101,7 +101,7 @@ TEST(States, ConnectAndDisconnectSetUpEachStateAndResetTheCounters) {
   EXPECT_EQ(w->MemoRec->Text(), "");
   EXPECT_EQ(w->MemoTrm->Text(), "");
 
-  PressKey(WidgetOf(w->MemoTrm), Qt::Key_X, Qt::NoModifier, "x");
+  TypeLetters(w->MemoTrm, "x");
   ASSERT_TRUE(w.Receive(2, "answer\r\n"));
   EXPECT_EQ(w->SentCount(), 1);
   EXPECT_EQ(w->ReceivedCount(), 8);
