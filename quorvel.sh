@@ -4,7 +4,9 @@
 #   ./quorvel.sh test   builds and runs every test
 # QUORVEL_BUILD_DIR picks the build folder (default: build), QUORVEL_SANITIZE a
 # sanitizer list (e.g. address,undefined) for the whole tree, QUORVEL_WERROR=ON
-# makes every compiler warning an error.
+# makes every compiler warning an error. `test` also builds the Windows program
+# and its tests with mingw-w64 (build-windows/) and runs them under Wine;
+# QUORVEL_WINDOWS=OFF leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$PWD
@@ -12,7 +14,8 @@ build=${QUORVEL_BUILD_DIR:-build}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg-dev libgtest-dev
           libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
-          fonts-liberation2 qt6-translations-l10n picocom dpkg-dev file xvfb xdotool x11-utils)
+          fonts-liberation2 qt6-translations-l10n picocom dpkg-dev file xvfb xdotool x11-utils
+          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis)
 
 install_missing_packages() {
   local missing=()
@@ -34,10 +37,24 @@ configure() {
 
 # The permission and lock tests become the user nobody in a child, which only
 # root may do: an ordinary user's run goes through sudo.
-run_tests() {
+as_root() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
+  "${sudo[@]}" "$@"
+}
+
+run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeout 300; }
+
+# The Windows build's tests share the harness's COM ports, so they run one at a
+# time; the harness (a private mount namespace) needs root as well.
+windows_tests() {
+  [ "${QUORVEL_WINDOWS:-ON}" != OFF ] || return 0
+  local start=$SECONDS
+  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
+  cmake --build build-windows
+  as_root tests/wine/under-wine ctest --test-dir build-windows --output-on-failure --timeout 300
+  echo "Windows build and tests under Wine: $((SECONDS - start)) s"
 }
 
 # A temporary Windows prefix: drive C: with a demo AVR Studio project, and COM2
@@ -83,6 +100,6 @@ run_demo() {
 
 case "${1:-}" in
   run)  install_missing_packages; configure; cmake --build "$build" --target programs; run_demo ;;
-  test) install_missing_packages; configure; cmake --build "$build"; run_tests ;;
+  test) install_missing_packages; configure; cmake --build "$build"; run_tests; windows_tests ;;
   *)    echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -37,7 +37,8 @@ AnsiString ShortPathForCmd(const AnsiString& path) {
 #endif
 
 // The file of the memory operation: relative to the project drive's root,
-// where "..\\" stays; a file on another drive by its full path.
+// where "..\" stays; a file on another drive by its full path; on Windows a
+// path holding '%' by its short name.
 AnsiString HexFilePath(const AnsiString& hexFileName) {
   const AnsiString path = HexDirRel + hexFileName;
   const bool onProjectDrive = DrivePart(HexDirRel).empty();

@@ -5,7 +5,9 @@
 #include "wscomctrls.h"
 
 TStatusBar::TStatusBar(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewStatusBarWidget(this), false), FBar(dynamic_cast<vcl::WSStatusBar*>(Widget())) {}
+    : TWinControl(AOwner, vcl::NewStatusBarWidget(this), false), FBar(dynamic_cast<vcl::WSStatusBar*>(Widget())) {
+  SetBounds(0, 0, 0, 19);
+}
 
 void TStatusBar::SetSimplePanel(bool value) {
   FSimplePanel = value;

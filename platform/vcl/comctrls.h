@@ -1,8 +1,8 @@
 // The status bar.
 //
 // How it works: TStatusBar docks along the bottom edge of its parent at the
-// parent's full width and keeps its height. Only the simple mode exists: with
-// SimplePanel set it shows the one line SimpleText.
+// parent's full width and keeps its height (19 unless set). Only the simple
+// mode exists: with SimplePanel set it shows the one line SimpleText.
 #pragma once
 
 #include "controls.h"

@@ -19,6 +19,14 @@
 #include "window_driver.h"
 #endif
 
+// The ports of a test whose board is on COM2: under Wine the harness's n-th
+// port is its n-th cable, so COM1 comes with it.
+#ifdef _WIN32
+inline const std::vector<int> BoardOnCom2 = {1, 2};
+#else
+inline const std::vector<int> BoardOnCom2 = {2};
+#endif
+
 // The main window, created and shown as the program does, over the boards.
 class Window {
  public:

@@ -8,7 +8,7 @@ namespace {
 class ReceivePane : public ::testing::Test {
  protected:
   void SetUp() override { w.Connect(); }
-  Window w{{2}};
+  Window w{BoardOnCom2};
 };
 
 struct ReceiveCase {

@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "build_path.h"
+#include "env_var.h"
 #include "flash_launcher.h"
 #include "process.h"
+#include "temp_folder_win.h"
 #include "wait_until.h"
 
 namespace {
@@ -22,20 +24,11 @@ namespace fs = std::filesystem;
 const std::string Front = BuildPath(AVRDUDE_FRONT);
 const std::string StandinFolder = BuildPath(STANDIN_FOLDER);
 
-std::string TempFolderPath() {
-  char temp[MAX_PATH];
-  return std::string(temp, GetTempPathA(MAX_PATH, temp));
-}
-
 // A project folder "...\proj\" on the temporary folder's drive, with the
 // discovery's variables pointing at its default\ folder, as FormCreate sets them.
 class FlashProject : public testing::Test {
  protected:
-  FlashProject() {
-    for (unsigned n = GetTickCount(); FRoot.empty(); ++n) {
-      const std::string candidate = TempFolderPath() + "quorvel-flash." + std::to_string(n);
-      if (CreateDirectoryA(candidate.c_str(), nullptr)) FRoot = candidate;
-    }
+  FlashProject() : FRoot(NewTempFolder("quorvel-flash")) {
     ProjectDir = FRoot + "\\proj\\";
     ProjectDrive = DrivePart(ProjectDir);
     HexDirRel = RelativeForm(ProjectDir + "default\\", ProjectDrive);
@@ -92,21 +85,6 @@ TEST_F(FlashProject, APathWithoutPercentStaysAsItWas) {
   EXPECT_EQ(HexWord(FlashParameterLine("COM3", name)), "..\\" + HexDirRel + "main.hex");
 }
 
-// An environment variable of this process set while the object lives.
-class EnvVarScope {
- public:
-  EnvVarScope(const char* name, const std::string& value) : FName(name), FOld(EnvironmentVariable(name)) {
-    SetEnvironmentVariableA(name, value.c_str());
-  }
-  ~EnvVarScope() { SetEnvironmentVariableA(FName, FOld.empty() ? nullptr : FOld.c_str()); }
-  EnvVarScope(const EnvVarScope&) = delete;
-  EnvVarScope& operator=(const EnvVarScope&) = delete;
-
- private:
-  const char* FName;
-  std::string FOld;
-};
-
 // Runs cmd.exe with the parameter line as ShellExecuteA gives it: the line
 // as it is, after the program's name; no input (pause goes on at once).
 // Its exit code; nothing when it did not end by the deadline.
@@ -146,9 +124,9 @@ class FlashLineRun : public FlashProject {
   std::vector<std::string> Run(const std::string& line) {
     const std::string runs = FRoot + "\\runs";
     fs::remove(runs);
-    const EnvVarScope board("QUORVEL_STANDIN_BOARD", "stock");
-    const EnvVarScope recorded("QUORVEL_STANDIN_RUNS", runs);
-    const EnvVarScope user("PATH", StandinFolder);
+    const EnvVar board("QUORVEL_STANDIN_BOARD", "stock");
+    const EnvVar recorded("QUORVEL_STANDIN_RUNS", runs.c_str());
+    const EnvVar user("PATH", StandinFolder.c_str());
     const ProgramFolderFirstOnPath windowPath;
     EXPECT_EQ(RunCmd(line), 0u) << line;
     std::vector<std::string> entries;

@@ -299,4 +299,20 @@ TEST(ProcessOwnFile, IsTheProgramFileWithLinksResolved) {
   }
 }
 
+TEST(ProcessOwnFile, SameFileSeesThroughOtherNamesOfIt) {
+  const TempFolder folder;
+  const std::string program = folder.Program("a/program");
+  const std::string copy = folder.Program("b/program");
+  fs::create_symlink("a/program", folder / "link");
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {{program, true},
+               {folder / "link", true},
+               {folder / "b/../a/program", true},
+               {copy, false},
+               {folder / "a/missing", false}};
+  for (const auto& c : cases) EXPECT_EQ(process::IsSameFile(program, c.other), c.same) << c.other;
+}
+
 }  // namespace

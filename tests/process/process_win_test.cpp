@@ -19,6 +19,7 @@
 #include "build_path.h"
 #include "env_var.h"
 #include "process.h"
+#include "temp_folder_win.h"
 #include "wait_until.h"
 
 namespace {
@@ -31,18 +32,7 @@ const std::string ProbeFile = BuildPath(PROCESS_PROBE);
 // A temporary folder for one test, by its Windows path.
 class TempFolder {
  public:
-  TempFolder() {
-    char temp[MAX_PATH];
-    const DWORD length = GetTempPathA(MAX_PATH, temp);
-    for (unsigned n = GetTickCount(); length > 0 && FPath.empty(); ++n) {
-      const std::string candidate = std::string(temp, length) + "quorvel-process." + std::to_string(n);
-      if (CreateDirectoryA(candidate.c_str(), nullptr))
-        FPath = candidate;
-      else if (GetLastError() != ERROR_ALREADY_EXISTS)
-        break;
-    }
-    EXPECT_FALSE(FPath.empty()) << "cannot make a temporary folder";
-  }
+  TempFolder() : FPath(NewTempFolder("quorvel-process")) {}
   ~TempFolder() {
     std::error_code ignored;
     fs::remove_all(FPath, ignored);

@@ -8,6 +8,10 @@ std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) { return s
 
 std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton*) { return std::make_unique<RecordingButton>(); }
 
+std::unique_ptr<vcl::WSControl> vcl::NewLogMemoWidget(TLogMemo*) { return std::make_unique<RecordingLogMemo>(); }
+
+std::unique_ptr<vcl::WSControl> vcl::NewStatusBarWidget(TStatusBar*) { return std::make_unique<RecordingStatusBar>(); }
+
 void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
   ADD_FAILURE() << "error box \"" << title << "\": " << message;
 }

@@ -8,9 +8,12 @@
 
 #include "controls.h"
 #include "forms.h"
+#include "logview.h"
 #include "window_table.h"
+#include "wscomctrls.h"
 #include "wscontrols.h"
 #include "wsforms.h"
+#include "wslogmemo.h"
 
 class RecordingWidget : public vcl::WSControl {
  public:
@@ -103,6 +106,30 @@ class RecordingButton : public RecordingWidget, public vcl::WSButton {
   std::string Caption() const override { return caption; }
   void SetCaption(const std::string& c) override { caption = c; }
   void SetDefault(bool d) override { isDefault = d; }
+};
+
+// A log memo's pane in character cells of 8 x 16 pixels.
+class RecordingLogMemo : public RecordingWidget, public vcl::WSLogMemo, public vcl::WSLogView {
+ public:
+  vcl::LogView view{*this};
+  bool verticalScrollBar = false;
+  std::vector<std::string> copied;
+  vcl::LogView& View() override { return view; }
+  void FitToPane() override {
+    view.FitColumns(bounds.Width / 8);
+    view.SetVisibleRows(bounds.Height / 16);
+  }
+  void SetVerticalScrollBar(bool shown) override { verticalScrollBar = shown; }
+  void ScrollChanged() override {}
+  void Invalidate() override {}
+  void CopyToClipboard(const std::string& bytes) override { copied.push_back(bytes); }
+  void SelectionChanged(const std::string&) override {}
+};
+
+class RecordingStatusBar : public RecordingWidget, public vcl::WSStatusBar {
+ public:
+  std::string text;
+  void SetText(const std::string& t) override { text = t; }
 };
 
 inline RecordingForm& RecordedForm(TCustomForm* form) { return *dynamic_cast<RecordingForm*>(form->Widget()); }

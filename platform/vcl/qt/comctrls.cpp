@@ -15,7 +15,6 @@ class QtStatusBar : public vcl::QtControl, public vcl::WSStatusBar {
     Label()->setTextFormat(Qt::PlainText);
     Label()->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label()->setIndent(2);
-    Label()->resize(Label()->width(), 19);
   }
   void SetText(const std::string& text) override { Label()->setText(vcl::FromAnsi(text)); }
 

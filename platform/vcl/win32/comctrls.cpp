@@ -14,7 +14,6 @@ class StatusBarWidget : public vcl::Win32Control, public vcl::WSStatusBar {
   explicit StatusBarWidget(TControl* bar)
       : Win32Control(bar, {STATUSCLASSNAMEA, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER}) {
     SendMessageA(Window(), SB_SIMPLE, TRUE, 0);
-    SetBounds({0, 0, 0, 19});
   }
   void SetText(const std::string& text) override {
     SendMessageA(Window(), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));

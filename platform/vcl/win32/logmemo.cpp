@@ -36,7 +36,9 @@ bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
   explicit LogPane(TControl* memo)
-      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {}
+      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {
+    Measure();
+  }
 
   // ---- WSLogMemo ----
   vcl::LogView& View() override { return FView; }
@@ -97,13 +99,13 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       case WM_PAINT: Paint(); return 0;
       case WM_ERASEBKGND: return 1;  // the paint fills every pixel
       case WM_SIZE: FitToPane(); break;
-      case WM_SETFONT: {
-        const LRESULT result = Win32Control::WindowMessage(msg, wParam, lParam);
-        Measure(reinterpret_cast<HFONT>(wParam));
+      case WM_SETFONT:
+        FFont = reinterpret_cast<HFONT>(wParam);
+        Measure();
         FitToPane();
         Invalidate();
-        return result;
-      }
+        return 0;
+      case WM_GETFONT: return reinterpret_cast<LRESULT>(FFont);
       case WM_SETFOCUS:
       case WM_KILLFOCUS: Invalidate(); break;  // the caret shows with the focus only
       case WM_SETCURSOR:
@@ -139,11 +141,9 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
  private:
   enum TMenuCommand : UINT { kCopy = 1, kSelectAll };
 
-  // The cells of the font the window was given. Never from Font() while the
-  // memo is being made: its control is not built before its widget is.
-  void Measure(HFONT font) {
+  void Measure() {
     HDC dc = GetDC(Window());
-    const HGDIOBJ old = SelectObject(dc, font);
+    const HGDIOBJ old = SelectObject(dc, FFont);
     SIZE zero{};
     GetTextExtentPoint32A(dc, "0", 1, &zero);
     TEXTMETRICA metrics{};
@@ -164,7 +164,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
     const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    const HGDIOBJ oldFont = SelectObject(dc, Font());
+    const HGDIOBJ oldFont = SelectObject(dc, FFont);
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     DrawRows(dc);
@@ -311,6 +311,8 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   }
 
   vcl::LogView FView;
+  // What WM_SETFONT gave: the control's font once the control sets it.
+  HFONT FFont = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
   bool FScrollBar = true;
   int FCharWidth = 8;
   int FLineHeight = 16;

@@ -18,7 +18,7 @@ int DifferingPixels(HWND window, int width, int height) {
 }
 
 TEST(AboutBox, MenuShowsThePictureModallyUntilOkIsPressed) {
-  Window w({2});
+  Window w(BoardOnCom2);
   FormAbout = new TFormAbout(Application);
   int differing = -1;
   WhenShown([] { return FormAbout; },

@@ -3,14 +3,14 @@
 // registry's recent project); "flash" runs its line through cmd.exe in a
 // window of its own, with stand-ins for mode and avrdude behind our avrdude
 // front (Wine's cmd.exe has no mode, and a Linux avrdude gives no exit code).
-#include <tlhelp32.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "app_fixture.h"
 #include "build_path.h"
 #include "env_var.h"
+// After <windows.h>, which app_fixture.h brings:
+#include <tlhelp32.h>
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string ProgramFolder() {
 TEST(Discovery, RecentProjectItsHexFileAndAvrdudeNextToTheProgram) {
   ASSERT_TRUE(fs::exists(ProgramFolder() + "avrdude.exe")) << "the build puts our avrdude front next to this program";
   const RecentProject project;
-  Window w({2});
+  Window w(BoardOnCom2);
   EXPECT_EQ(w->Edit1->Text(), project.Folder());
   EXPECT_EQ(w->Edit2->Text(), "m2560");
   EXPECT_EQ(w->Edit3->Text(), "blink.hex");
@@ -106,7 +106,7 @@ TEST(Flash, TheLineRunsThroughCmdWithModeAndAvrdudeWhichRetriesWithoutChipErase)
   const EnvVar board("QUORVEL_STANDIN_BOARD", "stock");
   const EnvVar recorded("QUORVEL_STANDIN_RUNS", runs.c_str());
   const EnvVar path("PATH", BuildPath(STANDIN_FOLDER).c_str());
-  Window w({2});
+  Window w(BoardOnCom2);
   w->Btn_flash->Click();
   const bool ran = Eventually([&] { return Lines(runs).size() >= 3; });
   EndStartedCmd();

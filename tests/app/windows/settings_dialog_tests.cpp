@@ -17,31 +17,31 @@ void WhenDialogShows(std::function<void(TFormCOMSetup&)> user) {
 }
 
 TEST(SettingsDialog, OkWhileConnectedMovesTheSelectorAndKeepsTheConnection) {
-  Window w({2, 5});
+  Window w({1, 2});
   w.Connect();
   WhenDialogShows([](TFormCOMSetup& d) {
-    Pick(d.ComboBoxPort, "COM5");
+    Pick(d.ComboBoxPort, "COM1");
     Pick(d.ComboBoxBaudrate, "9600");
     Click(d.ButtonOk);
   });
   w->Menu_ExtParameter->Click();
 
-  EXPECT_EQ(w->COMComboBox1->Text(), "COM5");
-  EXPECT_EQ(w->Serial1->COMPort(), 5);
+  EXPECT_EQ(w->COMComboBox1->Text(), "COM1");
+  EXPECT_EQ(w->Serial1->COMPort(), 1);
   EXPECT_EQ(w->Serial1->Baudrate(), br_009600);
   EXPECT_TRUE(w->Serial1->Active());
   EXPECT_TRUE(w.Receive(2, "still COM2"));
 
   w->ButtonConnect->Click();  // "&Trennen"
   w->ButtonConnect->Click();  // "&Verbinden"
-  EXPECT_EQ(w->StatusBar1->SimpleText(), Ansi("Schnittstelle COM5 geöffnet"));
-  EXPECT_TRUE(w.Receive(5, "now COM5"));
+  EXPECT_EQ(w->StatusBar1->SimpleText(), Ansi("Schnittstelle COM1 geöffnet"));
+  EXPECT_TRUE(w.Receive(1, "now COM1"));
 }
 
 TEST(SettingsDialog, AbortChangesNothing) {
-  Window w({2, 5});
+  Window w({1, 2});
   WhenDialogShows([](TFormCOMSetup& d) {
-    Pick(d.ComboBoxPort, "COM5");
+    Pick(d.ComboBoxPort, "COM1");
     Pick(d.ComboBoxBaudrate, "9600");
     Click(d.ButtonAbort);
   });

@@ -7,7 +7,7 @@ namespace {
 class TypedKeys : public ::testing::Test {
  protected:
   void SetUp() override { w.Connect(); }
-  Window w{{2}};
+  Window w{BoardOnCom2};
 };
 
 TEST_F(TypedKeys, GoOutAtOnceAsCodePageBytes) {

@@ -27,28 +27,36 @@ TEST_F(SerialTest, DTRActiveAndRTSActiveDriveTheLinesTheBoardSees) {
   }
 }
 
+// The port's thread may not wait yet when the board first changes a line, and
+// a change before the wait is no event: the board flips the line until the
+// handler has run.
 TEST_F(SerialTest, TheBoardsLinesRunTheirHandlersInTheEventThread) {
   struct Case {
     const char* name;
     void (TSerial::*assign)(TNotifyEvent);
-    DWORD raise;
+    DWORD raise, lower;
   };
   const std::vector<Case> cases{
-      {"OnCts", &TSerial::SetOnCts, SETRTS},
-      {"OnDsr", &TSerial::SetOnDsr, SETDTR},
-      {"OnDcd", &TSerial::SetOnDcd, SETDTR},
+      {"OnCts", &TSerial::SetOnCts, SETRTS, CLRRTS},
+      {"OnDsr", &TSerial::SetOnDsr, SETDTR, CLRDTR},
+      {"OnDcd", &TSerial::SetOnDcd, SETDTR, CLRDTR},
   };
   for (const Case& c : cases) {
-    Board.Escape(CLRDTR);
-    Board.Escape(CLRRTS);
     TTestSerial s;
     std::atomic<int> calls{0};
-    (s.*c.assign)([&calls, &s](TObject* sender) { calls += sender == &s ? 1 : 1000; });
+    std::atomic<TObject*> sender{nullptr};
+    (s.*c.assign)([&](TObject* from) {
+      sender = from;
+      ++calls;
+    });
     ASSERT_TRUE(s.Open()) << c.name;
-    ASSERT_EQ(s.RunningEventThreads(), 1) << c.name;
-    Board.Escape(c.raise);
-    EXPECT_TRUE(Eventually([&] { return calls.load() >= 1; })) << c.name;
-    EXPECT_LT(calls.load(), 1000) << c.name << " ran with another sender";
+    bool raised = false;
+    EXPECT_TRUE(Eventually([&] {
+      raised = !raised;
+      Board.Escape(raised ? c.raise : c.lower);
+      return calls.load() > 0;
+    })) << c.name;
+    EXPECT_EQ(sender.load(), &s) << c.name;
     s.Close();
   }
 }

@@ -24,12 +24,6 @@ std::vector<Cable> HarnessCables() {
   return cables;
 }
 
-// Removes every definition of the name, Wine's own for a host device too.
-void RemoveDefinitions(const std::string& name) {
-  for (int i = 0; i < 16 && DefineDosDeviceA(DDD_REMOVE_DEFINITION, name.c_str(), nullptr); ++i) {
-  }
-}
-
 // No bytes left from an earlier test, and the near end's lines off.
 void ResetNearEnd(const std::string& name) {
   const HANDLE h =
@@ -47,25 +41,12 @@ void ResetNearEnd(const std::string& name) {
 
 MappedPorts::MappedPorts(const std::vector<int>& ports) {
   const std::vector<Cable> cables = HarnessCables();
-  if (ports.size() > cables.size())
-    throw std::runtime_error("the harness has " + std::to_string(cables.size()) + " cables for " +
-                             std::to_string(ports.size()) + " ports");
-  for (int port = 1; port <= MaxCOMPort; ++port) RemoveDefinitions(PortName(port));
   for (std::size_t i = 0; i < ports.size(); ++i) {
-    const Cable& cable = cables[i];
     const std::string name = PortName(ports[i]);
-    if (name != cable.nearEnd) {
-      if (!DefineDosDeviceA(DDD_RAW_TARGET_PATH, name.c_str(), ("\\??\\" + cable.nearEnd).c_str()))
-        throw std::runtime_error("defining " + name + " failed, error " + std::to_string(GetLastError()));
-      FDefined.push_back(name);
-    }
-    ResetNearEnd(cable.nearEnd);
-    FBoards[ports[i]] = std::make_unique<PtyPort>(cable.farEnd);
+    const bool linked = i < cables.size() && (name == cables[i].nearEnd || ports[i] == static_cast<int>(i) + 1);
+    if (!linked) throw std::runtime_error("the harness has no cable for " + name + " as port " + std::to_string(i + 1));
+    ResetNearEnd(cables[i].nearEnd);
+    FBoards[ports[i]] = std::make_unique<PtyPort>(cables[i].farEnd);
   }
   ProbePorts();
-}
-
-MappedPorts::~MappedPorts() {
-  FBoards.clear();
-  for (const std::string& name : FDefined) RemoveDefinitions(name);
 }
