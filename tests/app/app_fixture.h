@@ -1,5 +1,7 @@
-// Shared by the application tests: the main window built in a temporary prefix
-// whose COM ports are pseudo-terminals; driving it comes from window_driver.h.
+// Shared by the application tests: the main window built over boards on
+// pseudo-terminals mapped as COM ports (a temporary prefix on Linux, the
+// harness's cables under Wine); driving it comes from window_driver.h, the
+// backend's own (windows/window_driver.h on the Windows build).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +13,19 @@
 #include "Serial.h"
 #include "Unit1.h"
 #include "mapped_ports.h"
+#ifdef _WIN32
+#include "windows/window_driver.h"
+#else
 #include "window_driver.h"
+#endif
+
+// The ports of a test whose board is on COM2: under Wine the harness's n-th
+// port is its n-th cable, so COM1 comes with it.
+#ifdef _WIN32
+inline const std::vector<int> BoardOnCom2 = {1, 2};
+#else
+inline const std::vector<int> BoardOnCom2 = {2};
+#endif
 
 // The main window, created and shown as the program does, over the boards.
 class Window {
@@ -23,8 +37,11 @@ class Window {
   TForm1* operator->() const { return FForm.get(); }
   TForm1& Form() const { return *FForm; }
   PtyPort& Board(int port) { return FBoards.Board(port); }
+#ifndef _WIN32
+  // The Wine harness's cables cannot be unplugged.
   std::string Unplug(int port) { return FBoards.Unplug(port); }
   void Replug(int port) { FBoards.Replug(port); }
+#endif
 
   // Presses "&Verbinden" and expects the port open.
   void Connect() {

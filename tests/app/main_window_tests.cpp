@@ -33,14 +33,14 @@ INSTANTIATE_TEST_SUITE_P(Com2, StartUp,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Description, StoredClientSize) {
-  MappedPorts boards({2});
+  MappedPorts boards(BoardOnCom2);
   TForm1 form(nullptr);
   EXPECT_EQ(form.ClientWidth(), 632);
   EXPECT_EQ(form.ClientHeight(), 402);
 }
 
 TEST(Description, WindowMenuAndSerialSettings) {
-  Window w({2});
+  Window w(BoardOnCom2);
   EXPECT_EQ(w->Caption(), "Quorvel");
   EXPECT_EQ(w->ActiveControl(), w->ButtonConnect);
 
@@ -92,7 +92,7 @@ const StateRow kClosed{"&Verbinden", false, "Schnittstelle geschlossen"};
 const StateRow kOpen{"&Trennen", true, "Schnittstelle COM2 geöffnet"};
 
 TEST(States, ConnectAndDisconnectSetUpEachStateAndResetTheCounters) {
-  Window w({2});
+  Window w(BoardOnCom2);
   w->MemoRec->SetText("start lines\r\n");
   ExpectState(w, {"&Verbinden", false, "Bereit – Schnittstelle wählen und verbinden"});
 
@@ -101,7 +101,7 @@ TEST(States, ConnectAndDisconnectSetUpEachStateAndResetTheCounters) {
   EXPECT_EQ(w->MemoRec->Text(), "");
   EXPECT_EQ(w->MemoTrm->Text(), "");
 
-  PressKey(WidgetOf(w->MemoTrm), Qt::Key_X, Qt::NoModifier, "x");
+  TypeLetters(w->MemoTrm, "x");
   ASSERT_TRUE(w.Receive(2, "answer\r\n"));
   EXPECT_EQ(w->SentCount(), 1);
   EXPECT_EQ(w->ReceivedCount(), 8);
@@ -130,7 +130,7 @@ TEST(States, FailedOpeningStaysClosedAndKeepsBothPanes) {
 }
 
 TEST(States, DtrBoxChangesOnlyTheFlagForTheNextOpening) {
-  Window w({2});
+  Window w(BoardOnCom2);
   w.Connect();
   w->CB_dtr->SetChecked(true);
   EXPECT_TRUE(w->Serial1->DTRActive());
@@ -140,7 +140,7 @@ TEST(States, DtrBoxChangesOnlyTheFlagForTheNextOpening) {
 }
 
 TEST(States, ExitClosesTheMainWindow) {
-  Window w({2});
+  Window w(BoardOnCom2);
   w->Menu_Exit->Click();
   EXPECT_FALSE(w->Visible());
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
+#include <cctype>
 
 #include "ansi.h"
 #include "forms.h"
@@ -32,4 +33,10 @@ inline void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, 
   QApplication::sendEvent(widget, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(widget, &release);
+}
+
+// Types ASCII letters into the control, key by key, as the keyboard would.
+inline void TypeLetters(TWinControl* control, const char* letters) {
+  for (const char* c = letters; *c; ++c)
+    PressKey(WidgetOf(control), std::toupper(static_cast<unsigned char>(*c)), Qt::NoModifier, QString(QChar(*c)));
 }

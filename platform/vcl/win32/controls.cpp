@@ -80,6 +80,7 @@ void Win32Control::Release(HWND window) const {
 LRESULT CALLBACK Win32Control::Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   Win32Control* self = Win32ControlOf(window);
   if (!self) return DefWindowProcA(window, msg, wParam, lParam);
+  if (!self->FControlBuilt) return self->ClassMessage(msg, wParam, lParam);
   // Held while it runs: the control may drop its procedure meanwhile.
   if (const std::shared_ptr<const TWindowProcedure> procedure = self->FProcedure)
     return (*procedure)(msg, wParam, lParam);

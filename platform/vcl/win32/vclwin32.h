@@ -98,6 +98,7 @@ class Win32Control : public WSControl {
   void SetWindowProcedure(TWindowProcedure procedure) override;
   HWND Handle() const override { return FWindow; }
   LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) override { return WindowMessage(msg, wParam, lParam); }
+  void ControlBuilt() override { FControlBuilt = true; }
 
   // ---- what a widget class adds ----
   // The widget's handling of a message to its window, after the control's
@@ -170,6 +171,9 @@ class Win32Control : public WSControl {
   std::shared_ptr<const TWindowProcedure> FProcedure;
   bool FTakesFocus;
   bool FFrameworkClass;  // paints its background itself
+  // Until the control is built (its widget is made first), messages its own
+  // calls cause (a status bar's WM_SIZE on WM_SETFONT) go to the class alone.
+  bool FControlBuilt = false;
 };
 
 // The widget whose window this is, or none.
