@@ -7,14 +7,7 @@
 #include <vector>
 
 #include "Unit1.h"
-#include "cmdquote.h"
 #include "win32.h"
-
-AnsiString ProjectDir;
-AnsiString ProjectDrive;
-AnsiString HexDirRel;
-AnsiString AvrdudeCmd;
-AnsiString ExeDir;
 
 namespace {
 
@@ -51,15 +44,6 @@ class RegKey {
   bool FOpen = false;
 };
 
-AnsiString EnvironmentVariable(const AnsiString& name) {
-  std::vector<char> value(256);
-  for (;;) {
-    const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-    if (length < value.size()) return AnsiString(value.data(), length);
-    value.resize(length);
-  }
-}
-
 AnsiString ModuleFileName() {
   std::vector<char> path(32768);
   const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -86,15 +70,6 @@ std::optional<AnsiString> FirstMatch(const AnsiString& pattern) {
   return AnsiString(found.cFileName);
 }
 
-bool SameText(const AnsiString& a, const AnsiString& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
-
-// The file of the memory operation: relative to the project drive's root,
-// where "..\" stays; a file on another drive by its full path.
-AnsiString HexFilePath(const AnsiString& hexFileName) {
-  const AnsiString path = HexDirRel + hexFileName;
-  return DrivePart(HexDirRel).empty() ? "..\\" + path : path;
-}
-
 std::int32_t ShellResult(HINSTANCE result) {
   return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
 }
@@ -115,33 +90,6 @@ AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName)
   const auto [type, size] = *typeAndSize;
   if (type != REG_SZ && type != REG_EXPAND_SZ) throw Exception("Ungültiger Datentyp für '" + ValueName + "'");
   return AnsiString(key.Data(ValueName, size).data());
-}
-
-AnsiString FolderPart(const AnsiString& Path) { return Path.substr(0, Path.find_last_of("\\:") + 1); }
-
-AnsiString NamePart(const AnsiString& Path) { return Path.substr(Path.find_last_of("\\:") + 1); }
-
-AnsiString DrivePart(const AnsiString& Path) {
-  if (Path.size() >= 2 && Path[1] == ':') return Path.substr(0, 2);
-  if (!Path.starts_with("\\\\")) return "";
-  const std::size_t share = Path.find('\\', 2);
-  return share == AnsiString::npos ? Path : Path.substr(0, Path.find('\\', share + 1));
-}
-
-AnsiString RelativeForm(const AnsiString& Folder, const AnsiString& Drive) {
-  const AnsiString drive = DrivePart(Folder);
-  if (!SameText(drive, Drive)) return Folder;
-  const AnsiString rest = Folder.substr(drive.size());
-  return rest.starts_with('\\') ? rest.substr(1) : rest;
-}
-
-AnsiString FlashParameterLine(const AnsiString& PortText, const AnsiString& HexFileName) {
-  // An empty piece (no project drive, no port, avrdude not found) stays
-  // absent, as in the plain line, instead of becoming an empty argument.
-  const auto arg = [](const AnsiString& piece) { return piece.empty() ? piece : QuoteCmdArgument(piece); };
-  return "/k " + arg(ProjectDrive) + " & cd \\" + " & mode " + arg(PortText) + " dtr=on > NUL" + " & " +
-         arg(AvrdudeCmd) + " -c stk500v2 -p m2560 " + arg("-P" + PortText) + " -B 115200" + " -U " +
-         arg("flash:w:" + HexFilePath(HexFileName)) + " & pause" + " & exit";
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -178,6 +126,9 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::Btn_flashClick(TObject*) {
   const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
+#ifdef _WIN32
+  const ProgramFolderFirstOnPath path;
+#endif
   const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
   if (result < 32) ShowMessage(FlashFailureText(result));
 }

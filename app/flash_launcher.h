@@ -11,6 +11,12 @@
 // another drive than the project's is given by its full path. When the shell
 // starts nothing, "flash" says why in a message, as "tools..." does. All text
 // is in the ANSI code page.
+// On Windows the line goes to the real cmd.exe, which expands %NAME% even
+// inside quotes and finds a bare "avrdude" in the drive root and on PATH
+// only: a hex file whose path holds '%' goes by its short name (and "flash"
+// refuses with a message when it has none without '%'), and cmd.exe's window
+// inherits a PATH with the program's folder first, where our avrdude lies.
+// flash_line.cpp holds the line's pieces, flash_launcher.cpp the window's part.
 #pragma once
 
 #include "classes.h"
@@ -38,5 +44,25 @@ AnsiString DrivePart(const AnsiString& Path);
 // its drive is Drive (letter case aside); unchanged on another drive.
 AnsiString RelativeForm(const AnsiString& Folder, const AnsiString& Drive);
 
-// The parameter line of the "flash" command for `cmd`.
+// The value of the environment variable Name; empty when it is unset.
+AnsiString EnvironmentVariable(const AnsiString& Name);
+
+#ifdef _WIN32
+// While it lives, PATH has ExeDir first, for the command window that "flash"
+// starts: the real cmd.exe finds the line's bare "avrdude" in the drive root
+// and on PATH only, and our avrdude, the front, lies in the program's folder.
+class ProgramFolderFirstOnPath {
+ public:
+  ProgramFolderFirstOnPath();
+  ~ProgramFolderFirstOnPath();
+  ProgramFolderFirstOnPath(const ProgramFolderFirstOnPath&) = delete;
+  ProgramFolderFirstOnPath& operator=(const ProgramFolderFirstOnPath&) = delete;
+
+ private:
+  AnsiString FOld;
+};
+#endif
+
+// The parameter line of the "flash" command for `cmd`. On Windows, raises
+// Exception when the hex file's path holds '%' and has no short name without.
 AnsiString FlashParameterLine(const AnsiString& PortText, const AnsiString& HexFileName);

@@ -1,9 +1,9 @@
 // The avrdude that "flash" runs: a front of ours for the real avrdude, built
-// and installed as `avrdude` next to the program and cmd.
+// and installed as `avrdude` (`avrdude.exe`) next to the program and cmd.
 //
 // How it works: the front runs the real avrdude (the program that
 // QUORVEL_AVRDUDE names, else the first avrdude on PATH that is not the front
-// itself) with the arguments as given. avrdude's standard output and input
+// itself; on Windows avrdude.exe, built as such) with the arguments as given. avrdude's standard output and input
 // are its own; its standard error, where avrdude writes everything, comes
 // through a pipe that the front passes on as it arrives and watches for the
 // shape of avrdude's own failure at the chip erase, a bootloader refusing it

@@ -1,8 +1,10 @@
 // avrdude (our front): runs the real avrdude and, when a bootloader refuses
 // the chip erase, once more with page erase; see front.h.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -22,16 +24,37 @@ namespace {
 // started by a front, so the avrdude it found is a copy of itself.
 constexpr const char* StartedByFront = "QUORVEL_AVRDUDE_FRONT";
 
-void Say(const std::string& line) {
-  const std::string text = line + "\n";
-  (void)!write(STDERR_FILENO, text.data(), text.size());
+#ifdef _WIN32
+constexpr const char* AvrdudeFile = "\\avrdude.exe";  // in a folder of PATH
+constexpr const char* LineEnd = "\r\n";               // the error output is binary, as avrdude's bytes pass
+#else
+constexpr const char* AvrdudeFile = "/avrdude";
+constexpr const char* LineEnd = "\n";
+#endif
+
+// A pipe whose ends no program inherits unless it is handed over.
+bool OpenPipe(int fds[2]) {
+#ifdef _WIN32
+  return _pipe(fds, 4096, _O_BINARY | _O_NOINHERIT) == 0;
+#else
+  return pipe2(fds, O_CLOEXEC) == 0;
+#endif
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// As a shell does while it waits: Ctrl+C (and Ctrl+\, on Windows
+// Ctrl+Break) ends avrdude, and the front then reports how it ended.
+void IgnoreInterrupts() {
+  std::signal(SIGINT, SIG_IGN);
+#ifdef _WIN32
+  std::signal(SIGBREAK, SIG_IGN);
+#else
+  std::signal(SIGQUIT, SIG_IGN);
+#endif
+}
+
+void Say(const std::string& line) {
+  const std::string text = line + LineEnd;
+  (void)!write(STDERR_FILENO, text.data(), text.size());
 }
 
 // QUORVEL_AVRDUDE, else the first avrdude on PATH that is not this program
@@ -41,8 +64,9 @@ std::optional<std::string> RealAvrdude() {
   const std::optional<std::string> self = process::ProgramFile();
   if (!self) return std::nullopt;
   return process::FindOnPath([&](const std::string& folder) -> std::optional<std::string> {
-    const std::string candidate = folder + "/avrdude";
-    return process::IsProgramFile(candidate) && !IsSameFile(candidate, *self) ? std::optional(candidate) : std::nullopt;
+    const std::string candidate = folder + AvrdudeFile;
+    return process::IsProgramFile(candidate) && !process::IsSameFile(candidate, *self) ? std::optional(candidate)
+                                                                                       : std::nullopt;
   });
 }
 
@@ -56,7 +80,7 @@ std::optional<Run> RunAvrdude(const std::string& avrdude, const std::vector<std:
   std::vector<std::string> argv{avrdude};
   argv.insert(argv.end(), args.begin(), args.end());
   int errors[2];
-  if (pipe2(errors, O_CLOEXEC) != 0) return std::nullopt;
+  if (!OpenPipe(errors)) return std::nullopt;
   std::optional<process::Child> child =
       process::Start(argv, {.environment = {std::string(StartedByFront) + "=1"}, .errors = errors[1]});
   const int err = errno;
@@ -83,6 +107,9 @@ std::optional<Run> RunAvrdude(const std::string& avrdude, const std::vector<std:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(STDERR_FILENO, _O_BINARY);
+#endif
   if (std::getenv(StartedByFront)) {
     Say("Quorvel: the avrdude found is another copy of this front, not the real avrdude");
     return 127;
@@ -92,10 +119,7 @@ int main(int argc, char** argv) {
     Say("Quorvel: avrdude not found on PATH (install avrdude, or name it in QUORVEL_AVRDUDE)");
     return 127;
   }
-  // As a shell does while it waits: Ctrl+C ends avrdude, and the front then
-  // reports how it ended.
-  std::signal(SIGINT, SIG_IGN);
-  std::signal(SIGQUIT, SIG_IGN);
+  IgnoreInterrupts();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<Run> run = RunAvrdude(*avrdude, args);
   if (run && run->refusedErase && avrdudefront::AllowsPageEraseRetry(args)) {

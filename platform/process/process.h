@@ -13,8 +13,17 @@
 // A detached program is not a child of ours: an intermediate process starts
 // it and ends at once, so it never becomes our zombie and nobody waits for it.
 //
-// This file is the interface of both hosts; process_posix.cpp is the POSIX
-// implementation.
+// On Windows (process_win.cpp) the same calls keep their meaning in Windows'
+// terms: argv is joined into one command line that the Microsoft C runtime
+// splits back into the same argv; descriptors are C runtime descriptors;
+// there are no signals, so a program ended by Terminate or by the deadline
+// of WaitOrKill ends with exit code 1 (as taskkill ends one), and the
+// program's own session is a new process group without the caller's
+// console; PATH is split at ';' and a name without an extension is tried
+// with those of PATHEXT; a program file is an existing .exe or .com.
+//
+// This file is the interface of both hosts; process_posix.cpp and
+// process_win.cpp are the implementations.
 #pragma once
 
 #include <sys/types.h>
@@ -50,7 +59,11 @@ struct Ending {
 // goes is killed and reaped, so none is left behind unwaited.
 class Child {
  public:
+#ifdef _WIN32
+  Child(pid_t id, void* process) : FId(id), FProcess(process) {}  // owns the process HANDLE
+#else
   explicit Child(pid_t id) : FId(id) {}
+#endif
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
   ~Child();
@@ -62,12 +75,15 @@ class Child {
   Ending Wait();
   // Waits until the deadline; a program still running then is killed.
   Ending WaitOrKill(std::chrono::steady_clock::time_point deadline);
-  // Asks it to end (SIGTERM).
+  // Asks it to end (SIGTERM; on Windows it is ended).
   void Terminate() const;
 
  private:
-  void Reaped(int status);
+  void Reaped(int status);  // the host's status of the ended program
   pid_t FId = -1;
+#ifdef _WIN32
+  void* FProcess = nullptr;
+#endif
   std::optional<Ending> FEnding;
 };
 
@@ -78,12 +94,15 @@ bool StartDetached(const std::vector<std::string>& argv, const Options& options 
 
 // Whether path is a regular file that may be executed.
 bool IsProgramFile(const std::string& path);
+// Whether two paths name the same existing file (links followed).
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // Looks for a program in one folder: its path, or nothing.
 using FolderSearch = std::function<std::optional<std::string>(const std::string& folder)>;
 // The first program that search finds in the folders of PATH, in order. PATH
-// unset means "/bin:/usr/bin" as for execvp; an empty entry names no folder
-// (the current folder is searched only where a caller does so itself, as cmd).
+// unset means "/bin:/usr/bin" as for execvp (on Windows the system folder and
+// the Windows folder); an empty entry names no folder (the current folder is
+// searched only where a caller does so itself, as cmd).
 std::optional<std::string> FindOnPath(const FolderSearch& search);
 // The program file named name in the first folder of PATH that holds one.
 std::optional<std::string> FindOnPath(const std::string& name);

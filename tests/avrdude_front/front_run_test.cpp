@@ -1,0 +1,146 @@
+// The avrdude front as a program: it finds the stand-in avrdude on PATH past
+// its own folder, passes avrdude's error output on, retries with -D only when
+// the bootloader refused the chip erase, and ends with avrdude's exit code.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "build_path.h"
+#include "front.h"
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr char PathListSeparator = ';';
+#else
+constexpr char PathListSeparator = ':';
+#endif
+
+const std::string Front = BuildPath(AVRDUDE_FRONT);
+const std::string StandinFolder = BuildPath(STANDIN_FOLDER);
+
+// A pipe whose ends no program inherits unless it is handed over.
+struct Pipe {
+  int read = -1, write = -1;
+  Pipe() {
+    int fds[2];
+#ifdef _WIN32
+    EXPECT_EQ(_pipe(fds, 4096, _O_BINARY | _O_NOINHERIT), 0);
+#else
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+#endif
+    read = fds[0];
+    write = fds[1];
+  }
+  ~Pipe() {
+    CloseWrite();
+    if (read >= 0) close(read);
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  std::string ReadAll() {
+    CloseWrite();
+    std::string text;
+    char buffer[4096];
+    for (int got; (got = static_cast<int>(::read(read, buffer, sizeof buffer))) > 0;) text.append(buffer, got);
+    return text;
+  }
+};
+
+struct FrontRun {
+  std::string errors;  // the front's error output
+  int exitCode = -1;
+  std::vector<std::string> runs;  // the stand-in's runs, "avrdude [arg] ..."
+};
+
+class AvrdudeFrontRun : public testing::Test {
+ protected:
+  AvrdudeFrontRun() : FFolder(fs::temp_directory_path() / ("quorvel-front." + std::to_string(std::random_device{}()))) {
+    fs::create_directories(FFolder);
+  }
+  ~AvrdudeFrontRun() override { fs::remove_all(FFolder); }
+
+  // Runs the front with args, PATH holding the front's own folder first (as
+  // the flash line's command window has it on Windows) and then pathTail.
+  FrontRun Run(const std::string& board, const std::vector<std::string>& args, const std::string& pathTail) const {
+    const std::string runs = (FFolder / "runs").string();
+    fs::remove(runs);
+    std::vector<std::string> argv{Front};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Pipe errors;
+    std::optional<process::Child> front = process::Start(
+        argv, {.environment = {"PATH=" + fs::path(Front).parent_path().string() + PathListSeparator + pathTail,
+                               "QUORVEL_AVRDUDE=", "QUORVEL_STANDIN_BOARD=" + board, "QUORVEL_STANDIN_RUNS=" + runs},
+               .errors = errors.write});
+    EXPECT_TRUE(front) << "cannot start " << Front;
+    FrontRun run;
+    run.errors = errors.ReadAll();
+    if (front) run.exitCode = front->Wait().ShellCode();
+    std::ifstream recorded(runs);
+    for (std::string line; std::getline(recorded, line);) run.runs.push_back(line);
+    return run;
+  }
+
+ private:
+  fs::path FFolder;
+};
+
+std::string Recorded(const std::vector<std::string>& args) {
+  std::string line = "avrdude";
+  for (const std::string& arg : args) line += " [" + arg + "]";
+  return line;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string> FlashArgs = {
+    "-c", "stk500v2", "-p", "m2560", "-PCOM3", "-B", "115200", "-U", "flash:w:..\\proj\\default\\main.hex"};
+
+TEST_F(AvrdudeFrontRun, RetriesWithPageEraseOnlyWhenTheBootloaderRefusedTheChipErase) {
+  const struct {
+    const char* name;
+    const char* board;  // the stand-in's QUORVEL_STANDIN_BOARD
+    std::vector<std::string> args;
+    bool retried;
+    int exitCode;
+  } cases[] = {{"stock bootloader", "stock", FlashArgs, true, 0},
+               {"erasing bootloader", "erasing", FlashArgs, false, 0},
+               {"no board", "absent", FlashArgs, false, 1},
+               {"the user chose the chip erase", "stock", Joined(FlashArgs, {"-e"}), false, 255},
+               {"the user chose no erase", "stock", Joined({"-D"}, FlashArgs), false, 0}};
+  for (const auto& c : cases) {
+    const FrontRun run = Run(c.board, c.args, StandinFolder);
+    std::vector<std::string> expectedRuns{Recorded(c.args)};
+    if (c.retried) expectedRuns.push_back(Recorded(Joined({"-D"}, c.args)));
+    EXPECT_EQ(run.runs, expectedRuns) << c.name;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.errors.find(avrdudefront::PageEraseNotice) != std::string::npos, c.retried) << c.name;
+    EXPECT_NE(run.errors.find("avrdude done.  Thank you."), std::string::npos) << "avrdude's output passes on";
+  }
+}
+
+TEST_F(AvrdudeFrontRun, WithNoAvrdudeButItselfOnPathItSaysSo) {
+  const FrontRun run = Run("stock", FlashArgs, (fs::path(StandinFolder) / "missing").string());
+  EXPECT_EQ(run.exitCode, 127);
+  EXPECT_NE(run.errors.find("Quorvel: avrdude not found on PATH"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.runs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// A stand-in for a program that "flash" runs, for tests where the real one
+// cannot run (Wine's cmd.exe has no `mode`; a Linux avrdude started from Wine
+// gives no exit code). Built as `mode` and as `avrdude` in a folder of their
+// own, it acts by its own name:
+// - every run appends a line to the file QUORVEL_STANDIN_RUNS names: its name
+//   (mode or avrdude) and then each argument in brackets, "avrdude [-D] [-c]";
+// - mode ends with exit code 0;
+// - avrdude writes avrdude 7.1's error output for the board that
+//   QUORVEL_STANDIN_BOARD describes and ends with avrdude's exit code:
+//     stock    a stock bootloader: it refuses the chip erase (exit 255), and
+//              writes the flash when -D is given (exit 0)
+//     erasing  a bootloader that erases the chip: the write succeeds (exit 0)
+//     absent   no answer: a failure before any erase (exit 1)
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+const char* const Greeting =
+    "\navrdude: AVR device initialized and ready to accept instructions\n"
+    "avrdude: device signature = 0x1e9801 (probably m2560)\n";
+const char* const EraseNote =
+    "avrdude: Note: flash memory has been specified, an erase cycle will be performed.\n"
+    "         To disable this feature, specify the -D option.\n"
+    "avrdude: erasing chip\n";
+const char* const Written =
+    "avrdude: writing 180 bytes flash ...\n"
+    "avrdude: 180 bytes of flash verified\n\navrdude done.  Thank you.\n\n";
+const char* const Refused = "avrdude error: command failed\n\navrdude done.  Thank you.\n\n";
+const char* const NoAnswer =
+    "avrdude stk500v2_ReceiveMessage() error: timeout\n"
+    "avrdude stk500v2_getsync() error: timeout communicating with programmer\n\navrdude done.  Thank you.\n\n";
+
+// This program's name without folder and extension, in lower case.
+std::string OwnName() {
+  std::string file = process::ProgramFile().value_or("");
+  file = file.substr(file.find_last_of("\\/") + 1);
+  file = file.substr(0, file.find('.'));
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return file;
+}
+
+void Record(const std::string& name, const std::vector<std::string>& args) {
+  const char* runs = std::getenv("QUORVEL_STANDIN_RUNS");
+  if (!runs) return;
+  std::string line = name;
+  for (const std::string& arg : args) line += " [" + arg + "]";
+  std::ofstream(runs, std::ios::app | std::ios::binary) << line << "\n";
+}
+
+int Avrdude(const std::vector<std::string>& args) {
+  const char* described = std::getenv("QUORVEL_STANDIN_BOARD");
+  const std::string board = described ? described : "";
+  bool noErase = false;
+  for (const std::string& arg : args) noErase = noErase || arg == "-D";
+  if (board == "absent") {
+    std::fputs(NoAnswer, stderr);
+    return 1;
+  }
+  std::fputs(Greeting, stderr);
+  if (!noErase) std::fputs(EraseNote, stderr);
+  const bool refused = board == "stock" && !noErase;
+  std::fputs(refused ? Refused : Written, stderr);
+  return refused ? 255 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = OwnName();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Record(name, args);
+  if (name == "avrdude") return Avrdude(args);
+  return name == "mode" ? 0 : 2;
+}
