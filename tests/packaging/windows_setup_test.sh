@@ -2,7 +2,7 @@
 # windows_setup_test.sh WINE SETUP PROGRAM AVRDUDE: Quorvel's setup under Wine,
 # in the prefix of tests/wine/under-wine. For each case of the table at the
 # end: installs silently with SETUP /S, checks the installed program and
-# avrdude front against the built PROGRAM and AVRDUDE, the tools folder, the
+# avrdude front against the PROGRAM and AVRDUDE it packed, the tools folder, the
 # Start-menu entry and the Uninstall key; then runs, silently, the
 # uninstaller that the key names, and checks that all of it is gone but what
 # the user put into tools. WINE is the build's emulator; reg, winepath and
@@ -69,8 +69,8 @@ holds_text() {
 no_key() { ! has_key; }
 
 check_installed() {
-  cmp "$program" "$folder/quorvel.exe" || fail "quorvel.exe is not the built program"
-  cmp "$avrdude" "$folder/avrdude.exe" || fail "avrdude.exe is not the built avrdude front"
+  cmp "$program" "$folder/quorvel.exe" || fail "quorvel.exe is not the packed program"
+  cmp "$avrdude" "$folder/avrdude.exe" || fail "avrdude.exe is not the packed avrdude front"
   [ -d "$folder/tools" ] || fail "no tools folder in $folder"
   [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
   # A shell link holds its target's path and its description (UTF-16).
