@@ -1,4 +1,6 @@
-// Pictures that come with the program as JPEG data, decoded with libjpeg.
+// Pictures that come with the program as JPEG data, decoded with libjpeg
+// (jpeg_picture.cpp) or, on Windows, with the system's imaging component
+// (jpeg_picture_wic.cpp).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +13,7 @@ struct TRgbPicture {
   std::vector<std::uint8_t> Rgb;  // Width * Height pixels, red, green, blue, rows top down
 };
 
-// An empty picture (0 x 0) when libjpeg cannot read the data.
+// An empty picture (0 x 0) when the data is no JPEG the decoder can read.
 TRgbPicture DecodeJpeg(const std::uint8_t* data, std::size_t size);
 
 // The About box's picture, embedded from app/about.jpg when the program is built.

@@ -1,7 +1,9 @@
 #include "classes.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -107,6 +109,20 @@ int Win32ThreadPriority(TThreadPriority priority) {
 
 namespace {
 
+#ifdef _WIN32
+using TThreadTid = DWORD;
+TThreadTid CurrentTid() { return GetCurrentThreadId(); }
+
+void ApplyPriority(TThreadTid tid, TThreadPriority priority) {
+  if (HANDLE thread = OpenThread(THREAD_SET_INFORMATION, FALSE, tid)) {
+    SetThreadPriority(thread, Win32ThreadPriority(priority));
+    CloseHandle(thread);
+  }
+}
+#else
+using TThreadTid = pid_t;
+TThreadTid CurrentTid() { return gettid(); }
+
 int NiceValue(TThreadPriority priority) {
   static constexpr std::array<int, 7> kNice{19, 10, 5, 0, -5, -10, -20};
   return kNice.at(priority);
@@ -114,9 +130,10 @@ int NiceValue(TThreadPriority priority) {
 
 // Linux keeps a nice value per thread; raising it without privilege fails,
 // and such a request is ignored as the framework documents.
-void ApplyPriority(pid_t tid, TThreadPriority priority) {
+void ApplyPriority(TThreadTid tid, TThreadPriority priority) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceValue(priority));
 }
+#endif
 
 }  // namespace
 
@@ -126,7 +143,7 @@ struct TThread::State {
   bool started = false;
   bool finished = false;
   std::thread::id id;
-  pid_t tid = 0;  // set once the thread runs
+  TThreadTid tid = 0;  // set once the thread runs
 };
 
 TThread::TThread(bool CreateSuspended) : FState(std::make_shared<State>()) {
@@ -160,7 +177,7 @@ void TThread::Run(TThread* self, std::shared_ptr<State> state) {
   SyncState& sync = Sync();
   {
     std::lock_guard lock(sync.mutex);
-    state->tid = gettid();
+    state->tid = CurrentTid();
   }
   ApplyPriority(state->tid, self->Priority());
   try {

@@ -7,6 +7,10 @@
 
 #include "controls.h"
 
+namespace vcl {
+class WSStatusBar;
+}
+
 class TStatusBar : public TWinControl {
  public:
   explicit TStatusBar(TComponent* AOwner);
@@ -20,6 +24,7 @@ class TStatusBar : public TWinControl {
 
  private:
   void ShowText();
+  vcl::WSStatusBar* FBar;  // the widget's bar side
   bool FSimplePanel = false;
   AnsiString FSimpleText;
 };

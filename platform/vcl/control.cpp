@@ -4,7 +4,6 @@
 
 #include "controls.h"
 #include "forms.h"
-#include "window_table.h"
 
 // ---- TFont ----
 
@@ -117,15 +116,13 @@ void TControl::SetShowHint(bool value) {
 // ---- TWinControl ----
 
 TWinControl::TWinControl(TComponent* AOwner, std::unique_ptr<vcl::WSControl> AWidget, bool ATabStop)
-    : TControl(AOwner, std::move(AWidget)),
-      FTabStop(ATabStop),
-      FFocusable(Widget()->TakesFocus()),
-      FHandle(win32windows::Register([this](HWND, UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); })) {
+    : TControl(AOwner, std::move(AWidget)), FTabStop(ATabStop), FFocusable(Widget()->TakesFocus()) {
+  Widget()->SetWindowProcedure([this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); });
   SetTabStop(ATabStop);
 }
 
 TWinControl::~TWinControl() {
-  win32windows::Unregister(FHandle);
+  Widget()->SetWindowProcedure(nullptr);
   SetParent(nullptr);
   // The children's widgets belong to their controls, which the owner frees.
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
@@ -157,7 +154,9 @@ void TWinControl::SetTabStop(bool value) {
 void TWinControl::SetFocus() { Widget()->SetFocus(); }
 bool TWinControl::Focused() const { return Widget()->Focused(); }
 
-LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return Widget()->DefaultMessage(Msg, wParam, lParam);
+}
 
 void TWinControl::CollectTabSequence(std::vector<vcl::WSControl*>& sequence) const {
   for (const TWinControl* child : FTabList) {

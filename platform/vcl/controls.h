@@ -131,7 +131,7 @@ class TWinControl : public TControl {
   bool Focused() const;
 
   // The control's window: SendMessageA(Handle(), ...) reaches WndProc.
-  HWND Handle() const { return FHandle; }
+  HWND Handle() const { return Widget()->Handle(); }
 
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
@@ -139,8 +139,8 @@ class TWinControl : public TControl {
  protected:
   // ATabStop: whether the control takes part in the tab sequence by default.
   TWinControl(TComponent* AOwner, std::unique_ptr<vcl::WSControl> AWidget, bool ATabStop);
-  // Carries out a message sent to Handle(); messages a control does not
-  // understand return 0.
+  // Carries out a message sent to Handle(); what a control does not
+  // understand goes to its widget (DefaultMessage).
   virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -152,7 +152,6 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> FTabList;  // windowed children in tab order
   bool FTabStop;
   bool FFocusable;  // whether the widget takes the focus at all
-  HWND FHandle;
 };
 
 namespace vcl {

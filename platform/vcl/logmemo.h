@@ -19,6 +19,10 @@
 
 #include "stdctrls.h"
 
+namespace vcl {
+class WSLogMemo;
+}
+
 class TLogMemo : public TWinControl {
  public:
   explicit TLogMemo(TComponent* AOwner);
@@ -45,6 +49,7 @@ class TLogMemo : public TWinControl {
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  vcl::WSLogMemo* FPane;  // the widget's memo side
   std::unique_ptr<TStrings> FLines;
   TScrollStyle FScrollBars = ssNone;
 };

@@ -44,6 +44,16 @@ std::uint64_t LogView::OffsetInRow(std::int64_t row, std::uint64_t column) const
   return r.Start + std::min(column, r.Length);
 }
 
+LogView::TCells LogView::SelectedCells(std::int64_t row) const {
+  const LogText::Row r = FText.RowAt(row);
+  const auto [selStart, selEnd] = Selection();
+  const std::uint64_t end = r.Start + r.Length;
+  const bool breakSelected = selStart <= end && selEnd > end && FText.Bytes(end, 1) == "\n";
+  const std::uint64_t from = std::clamp(selStart, r.Start, end);
+  const std::uint64_t to = std::clamp(selEnd, r.Start, end);
+  return {from - r.Start, to - from + (breakSelected ? 1 : 0)};
+}
+
 void LogView::MoveCaret(std::uint64_t offset, bool extend) {
   FCaret = std::min(offset, FText.Size());
   if (!extend) FAnchor = FCaret;

@@ -43,6 +43,12 @@ class LogView {
   std::uint64_t Caret() const { return FCaret; }
   std::pair<std::uint64_t, std::uint64_t> Selection() const { return std::minmax(FAnchor, FCaret); }
   bool HasSelection() const { return FAnchor != FCaret; }
+  // The selected cells of display line row: from column First, Count of
+  // them; a selected line break is one more cell after the text.
+  struct TCells {
+    std::uint64_t First, Count;
+  };
+  TCells SelectedCells(std::int64_t row) const;
   // The offset shown at column of display line row (both clamped).
   std::uint64_t OffsetInRow(std::int64_t row, std::uint64_t column) const;
   // Moves the caret, extending the selection or not, and scrolls it into view.

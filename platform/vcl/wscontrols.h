@@ -7,14 +7,22 @@
 // as written); the backend carries each request out on its widget and reports
 // back through the control's public members (a resized client area calls the
 // children's ParentResized, a click the control's Click, ...). Bounds are
-// pixels of the parent's client area.
+// pixels of the parent's client area. A windowed control's window handle is
+// the widget's: messages sent to it with SendMessageA reach the control's
+// window procedure, which leaves what it does not handle to the widget.
 #pragma once
 
+#include <functional>
 #include <vector>
+
+#include "win32.h"
 
 class TFont;
 
 namespace vcl {
+
+// What a control does with a message sent to its window.
+using TWindowProcedure = std::function<LRESULT(UINT Msg, WPARAM wParam, LPARAM lParam)>;
 
 struct TWidgetBounds {
   int Left, Top, Width, Height;
@@ -47,6 +55,13 @@ class WSControl {
   virtual bool Focused() const = 0;
   // Called on a window: Tab walks these widgets in this order.
   virtual void SetTabSequence(const std::vector<WSControl*>& sequence) = 0;
+
+  // From now on messages sent to Handle() go to procedure; nullptr ends
+  // that, and the handle is no longer a window the program can reach.
+  virtual void SetWindowProcedure(TWindowProcedure procedure) = 0;
+  virtual HWND Handle() const = 0;
+  // What the toolkit does with a message the control's procedure leaves.
+  virtual LRESULT DefaultMessage(UINT Msg, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 }  // namespace vcl

@@ -1,10 +1,23 @@
-// The backend contract of the log memo's view: what its core (logview.h)
-// asks of the widget that shows it.
+// The backend contract of the log memo: what its view (logview.h) and
+// TLogMemo (logmemo.h) ask of the widget that shows it.
+//
+// How it works: the linked backend's NewLogMemoWidget returns a WSControl
+// that is also the memo's WSLogMemo; its widget owns the memo's LogView and
+// is the view's WSLogView. TLogMemo's members work on the view; the widget
+// draws the view's lines, tells it the pane's size and hands it keys and mouse
+// clicks.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "wscontrols.h"
+
+class TLogMemo;
+
 namespace vcl {
+
+class LogView;
 
 class WSLogView {
  public:
@@ -19,5 +32,17 @@ class WSLogView {
   // primary selection).
   virtual void SelectionChanged(const std::string& bytes) = 0;
 };
+
+class WSLogMemo {
+ public:
+  virtual ~WSLogMemo() = default;
+  virtual LogView& View() = 0;
+  // Fits the view's columns and rows to the pane's present size.
+  virtual void FitToPane() = 0;
+  virtual void SetVerticalScrollBar(bool shown) = 0;
+};
+
+// Provided by the linked backend.
+std::unique_ptr<WSControl> NewLogMemoWidget(TLogMemo* memo);
 
 }  // namespace vcl

@@ -4,7 +4,6 @@
 
 #include "Unit2.h"
 #include "app_fixture.h"
-#include "jpeg_picture.h"
 
 namespace {
 
@@ -23,19 +22,12 @@ class AboutBox : public ::testing::Test {
   std::unique_ptr<TFormAbout> box = std::make_unique<TFormAbout>(nullptr);
 };
 
-TEST_F(AboutBox, PictureIsDecodedAndShownAtItsSize) {
-  const TRgbPicture picture = DecodeJpeg(AboutPicture, AboutPictureSize);
-  ASSERT_EQ(picture.Width, 125);
-  ASSERT_EQ(picture.Height, 79);
+// The decoding itself: about_picture_tests.cpp.
+TEST_F(AboutBox, PictureIsShownAtItsSize) {
   EXPECT_EQ(box->Image1->Width(), 125);
   EXPECT_EQ(box->Image1->Height(), 79);
   const QImage shown = WidgetOf(box->Image1)->grab().toImage();
   EXPECT_GT(DifferingPixels(shown), 125 * 79 / 4);
-}
-
-TEST_F(AboutBox, DataThatIsNoJpegGivesAnEmptyPicture) {
-  const std::uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01, 0x02};
-  EXPECT_EQ(DecodeJpeg(junk, sizeof junk).Width, 0);
 }
 
 TEST_F(AboutBox, Description) {

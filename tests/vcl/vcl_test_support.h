@@ -10,6 +10,7 @@
 
 #include "controls.h"
 #include "forms.h"
+#include "pane_on_form.h"
 #include "stdctrls.h"
 #include "vclqt.h"
 #include "wait_until.h"
@@ -20,20 +21,6 @@ inline QWidget* W(const TControl* control) { return vcl::WidgetOf(control); }
 inline void WaitFor(const std::function<bool()>& condition, const char* what) {
   ASSERT_TRUE(WaitUntil(condition, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }))
       << "timed out waiting for " << what;
-}
-
-// A pane as the terminal lays its panes out, on a 400x300 form not yet shown.
-template <class Pane>
-Pane* PaneOnForm(TForm* form) {
-  form->SetClientWidth(400);
-  form->SetClientHeight(300);
-  auto* pane = new Pane(form);
-  pane->SetParent(form);
-  pane->SetBounds(8, 8, 300, 120);
-  pane->Font()->SetName("Fixedsys");
-  pane->Font()->SetHeight(-12);
-  pane->SetScrollBars(ssVertical);
-  return pane;
 }
 
 // Runs action from the event loop once the current call (a modal loop) waits.

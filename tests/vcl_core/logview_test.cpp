@@ -81,4 +81,27 @@ TEST_F(LogViewTest, ANarrowerPaneRewrapsAndKeepsTheTopLinesTextOnTop) {
   EXPECT_EQ(view.Text().Bytes(top.Start, top.Length), "thi");
 }
 
+TEST_F(LogViewTest, SelectedCellsOfEachDisplayLineCountASelectedLineBreakAsOneMore) {
+  // Display lines of 10 columns: "\x80 first", "second \xE4", "third".
+  const struct {
+    std::uint64_t anchor, caret;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> cells;  // First, Count of each line
+  } cases[] = {{0, 0, {{0, 0}, {0, 0}, {0, 0}}},
+               {2, 5, {{2, 3}, {0, 0}, {0, 0}}},
+               {5, 2, {{2, 3}, {0, 0}, {0, 0}}},
+               {2, 8, {{2, 6}, {0, 0}, {0, 0}}},
+               {2, 9, {{2, 7}, {0, 0}, {0, 0}}},
+               {2, 12, {{2, 7}, {0, 3}, {0, 0}}},
+               {0, 23, {{0, 9}, {0, 9}, {0, 5}}}};
+  for (const auto& c : cases) {
+    view.MoveCaret(c.anchor, false);
+    view.MoveCaret(c.caret, true);
+    for (std::int64_t row = 0; row < 3; ++row) {
+      const vcl::LogView::TCells cells = view.SelectedCells(row);
+      EXPECT_EQ(std::pair(cells.First, cells.Count), c.cells[static_cast<std::size_t>(row)])
+          << c.anchor << ".." << c.caret << " line " << row;
+    }
+  }
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls.h"
 #include "forms.h"
+#include "window_table.h"
 #include "wscontrols.h"
 #include "wsforms.h"
 
@@ -20,6 +22,9 @@ class RecordingWidget : public vcl::WSControl {
   bool tabStop = false;
   bool focused = false;
   std::vector<WSControl*> tabSequence;
+  HWND handle = nullptr;  // one of the Win32 layer's window table
+
+  ~RecordingWidget() override { SetWindowProcedure(nullptr); }
 
   void SetParent(WSControl* p) override { parent = static_cast<RecordingWidget*>(p); }
   vcl::TWidgetBounds Bounds() const override { return bounds; }
@@ -36,6 +41,14 @@ class RecordingWidget : public vcl::WSControl {
   void SetFocus() override { focused = true; }
   bool Focused() const override { return focused; }
   void SetTabSequence(const std::vector<WSControl*>& sequence) override { tabSequence = sequence; }
+  void SetWindowProcedure(vcl::TWindowProcedure procedure) override {
+    if (handle) win32windows::Unregister(std::exchange(handle, nullptr));
+    if (procedure)
+      handle = win32windows::Register(
+          [procedure = std::move(procedure)](HWND, UINT msg, WPARAM w, LPARAM l) { return procedure(msg, w, l); });
+  }
+  HWND Handle() const override { return handle; }
+  LRESULT DefaultMessage(UINT, WPARAM, LPARAM) override { return 0; }
 };
 
 // A windowed control on a recording widget.

@@ -4,45 +4,28 @@
 
 #include "ansi.h"
 #include "vclqt.h"
+#include "wscomctrls.h"
 
-using vcl::WidgetOf;
+namespace {
 
-TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLabel>(this), false) {
-  auto* label = static_cast<QLabel*>(WidgetOf(this));
-  label->setTextFormat(Qt::PlainText);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setIndent(2);
-  label->resize(label->width(), 19);
-}
+// A sunken label.
+class QtStatusBar : public vcl::QtControl, public vcl::WSStatusBar {
+ public:
+  explicit QtStatusBar(TStatusBar* bar) : QtControl(bar, new QLabel) {
+    Label()->setTextFormat(Qt::PlainText);
+    Label()->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label()->setIndent(2);
+    Label()->resize(Label()->width(), 19);
+  }
+  void SetText(const std::string& text) override { Label()->setText(vcl::FromAnsi(text)); }
 
-void TStatusBar::SetSimplePanel(bool value) {
-  FSimplePanel = value;
-  ShowText();
-}
+ private:
+  QLabel* Label() const { return static_cast<QLabel*>(Widget()); }
+};
 
-void TStatusBar::SetSimpleText(const AnsiString& value) {
-  FSimpleText = value;
-  ShowText();
-}
+}  // namespace
 
-void TStatusBar::ShowText() {
-  static_cast<QLabel*>(WidgetOf(this))->setText(FSimplePanel ? vcl::FromAnsi(FSimpleText) : QString());
-}
-
-void TStatusBar::SetParent(TWinControl* AParent) {
-  TWinControl::SetParent(AParent);
-  ParentResized();
-}
-
-// Docked: only the height counts.
-void TStatusBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  ParentResized();
-}
-
-void TStatusBar::ParentResized() {
-  if (!Parent()) return;
-  const QWidget* area = vcl::ClientAreaOf(Parent());
-  QWidget* bar = WidgetOf(this);
-  bar->setGeometry(0, area->height() - bar->height(), area->width(), bar->height());
+std::unique_ptr<vcl::WSControl> vcl::NewStatusBarWidget(TStatusBar* bar) {
+  EnsureApplication();
+  return std::make_unique<QtStatusBar>(bar);
 }

@@ -3,9 +3,11 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "ansi.h"
 #include "vclqt.h"
+#include "window_table.h"
 
 namespace vcl {
 namespace {
@@ -66,7 +68,10 @@ QtControl::QtControl(TControl* control, QWidget* widget) : FWidget(widget), FCli
   widget->installEventFilter(new ControlHook(control, widget));
 }
 
-QtControl::~QtControl() { delete FWidget; }
+QtControl::~QtControl() {
+  SetWindowProcedure(nullptr);
+  delete FWidget;
+}
 
 void QtControl::SetClientArea(TWinControl* control, QWidget* area) {
   FClient = area;
@@ -125,6 +130,13 @@ void QtControl::SetTabSequence(const std::vector<WSControl*>& sequence) {
   for (std::size_t i = 1; i < sequence.size(); ++i)
     QWidget::setTabOrder(static_cast<QtControl*>(sequence[i - 1])->FWidget,
                          static_cast<QtControl*>(sequence[i])->FWidget);
+}
+
+void QtControl::SetWindowProcedure(TWindowProcedure procedure) {
+  if (FHandle) win32windows::Unregister(std::exchange(FHandle, nullptr));
+  if (procedure)
+    FHandle = win32windows::Register(
+        [procedure = std::move(procedure)](HWND, UINT msg, WPARAM w, LPARAM l) { return procedure(msg, w, l); });
 }
 
 TControl* ControlOf(const QWidget* widget) {

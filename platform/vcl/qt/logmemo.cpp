@@ -17,8 +17,7 @@
 #include "ansi.h"
 #include "logview.h"
 #include "vclqt.h"
-
-using vcl::WidgetOf;
+#include "wslogmemo.h"
 
 namespace {
 
@@ -46,7 +45,6 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
   }
 
   vcl::LogView& View() { return FView; }
-  const vcl::LogView& View() const { return FView; }
 
   // The characters that fit the pane's width, the lines its height.
   void FitColumns() {
@@ -93,7 +91,6 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
     painter.setFont(font());
     const QPalette& pal = palette();
     const vcl::LogText& text = FView.Text();
-    const auto [selStart, selEnd] = FView.Selection();
     const std::int64_t rows = text.RowCount();
     for (int r = 0; r <= VisibleRows() && Top() + r < rows; ++r) {
       const vcl::LogText::Row row = text.RowAt(Top() + r);
@@ -101,14 +98,10 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
       const QString line = Decode(text.Bytes(row.Start, row.Length));
       painter.setPen(pal.color(QPalette::Text));
       painter.drawText(QPointF(kMargin, y + FAscent), line);
-      // The selected part, the line break included when it is selected.
-      const std::uint64_t end = row.Start + row.Length;
-      const bool breakSelected = selStart <= end && selEnd > end && text.Bytes(end, 1) == "\n";
-      const std::uint64_t from = std::clamp(selStart, row.Start, end);
-      const std::uint64_t to = std::clamp(selEnd, row.Start, end);
-      if (from < to || breakSelected) {
-        const auto first = static_cast<qsizetype>(from - row.Start);
-        const qsizetype count = static_cast<qsizetype>(to - from) + (breakSelected ? 1 : 0);
+      const vcl::LogView::TCells selected = FView.SelectedCells(Top() + r);
+      if (selected.Count > 0) {
+        const auto first = static_cast<qsizetype>(selected.First);
+        const auto count = static_cast<qsizetype>(selected.Count);
         painter.fillRect(QRectF(kMargin + first * FCharWidth, y, count * FCharWidth, FLineHeight),
                          pal.color(QPalette::Highlight));
         painter.setPen(pal.color(QPalette::HighlightedText));
@@ -188,72 +181,23 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
   qreal FAscent = 12;
 };
 
-LogWidget* WidgetOfMemo(const TLogMemo* c) { return static_cast<LogWidget*>(WidgetOf(c)); }
-vcl::LogView& ViewOf(const TLogMemo* c) { return WidgetOfMemo(c)->View(); }
-
-class TLogMemoLines : public TStrings {
+// The memo's control: its widget is the LogWidget.
+class QtLogMemo : public vcl::QtControl, public vcl::WSLogMemo {
  public:
-  explicit TLogMemoLines(TLogMemo* memo) : FMemo(memo) {}
-  int Add(const AnsiString& s) override {
-    FMemo->AppendText((ViewOf(FMemo).Text().LastLineEmpty() ? "" : "\n") + s + "\n");
-    return FMemo->LineCount() - 1;
-  }
-  void Clear() override { FMemo->Clear(); }
-  int Count() const override { return FMemo->LineCount(); }
-  AnsiString Strings(int index) const override {
-    if (index < 0 || index >= FMemo->LineCount()) return {};
-    const vcl::LogText::Row row = ViewOf(FMemo).Text().RowAt(index);
-    return ViewOf(FMemo).Text().Bytes(row.Start, row.Length);
+  explicit QtLogMemo(TLogMemo* memo) : QtControl(memo, new LogWidget) {}
+  vcl::LogView& View() override { return Log()->View(); }
+  void FitToPane() override { Log()->FitColumns(); }
+  void SetVerticalScrollBar(bool shown) override {
+    Log()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   }
 
  private:
-  TLogMemo* FMemo;
+  LogWidget* Log() const { return static_cast<LogWidget*>(Widget()); }
 };
 
 }  // namespace
 
-TLogMemo::TLogMemo(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<LogWidget>(this), true), FLines(std::make_unique<TLogMemoLines>(this)) {
-  SetScrollBars(ssNone);
-}
-
-TLogMemo::~TLogMemo() = default;
-
-AnsiString TLogMemo::Text() const { return ViewOf(this).Text().Text(); }
-
-void TLogMemo::SetText(const AnsiString& value) {
-  Clear();
-  AppendText(value);
-}
-
-void TLogMemo::Clear() { ViewOf(this).Clear(); }
-
-void TLogMemo::AppendText(const AnsiString& s) {
-  ViewOf(this).Text().Append(s);
-  ViewOf(this).Appended();
-}
-
-int TLogMemo::LineCount() {
-  WidgetOfMemo(this)->FitColumns();
-  const vcl::LogText& text = ViewOf(this).Text();
-  return static_cast<int>(text.RowCount()) - (text.LastLineEmpty() ? 1 : 0);
-}
-
-int TLogMemo::TopLine() const { return WidgetOfMemo(this)->Top(); }
-
-void TLogMemo::ScrollLines(int delta) {
-  WidgetOfMemo(this)->FitColumns();
-  ViewOf(this).ScrollTo(ViewOf(this).Top() + delta);
-}
-
-LRESULT TLogMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (Msg != EM_LINESCROLL) return TWinControl::WndProc(Msg, wParam, lParam);
-  ScrollLines(static_cast<int>(lParam));
-  return TRUE;
-}
-
-void TLogMemo::SetScrollBars(TScrollStyle value) {
-  FScrollBars = value;
-  const bool v = value == ssVertical || value == ssBoth;
-  WidgetOfMemo(this)->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+std::unique_ptr<vcl::WSControl> vcl::NewLogMemoWidget(TLogMemo* memo) {
+  EnsureApplication();
+  return std::make_unique<QtLogMemo>(memo);
 }

@@ -48,10 +48,16 @@ class QtControl : public WSControl {
   void SetFocus() override;
   bool Focused() const override;
   void SetTabSequence(const std::vector<WSControl*>& sequence) override;
+  // The handle is one of the Win32 layer's window table.
+  void SetWindowProcedure(TWindowProcedure procedure) override;
+  HWND Handle() const override { return FHandle; }
+  // Qt widgets take no window messages: what the control leaves returns 0.
+  LRESULT DefaultMessage(UINT, WPARAM, LPARAM) override { return 0; }
 
  private:
   QWidget* FWidget;
   QWidget* FClient;
+  HWND FHandle = nullptr;
 };
 
 // A new widget of class W for control, made with args.
