@@ -19,9 +19,10 @@ fail() {
 # Wine only inside the harness's mount namespace, where /dev/ttyS* (the
 # console among them) are masked, and on the harness's own prefix.
 harness=${QUORVEL_UNDER_WINE_NAMESPACE:-}
-[ -n "$harness" ] && [ -n "${WINEPREFIX:-}" ] &&
-  [ "$(readlink /proc/$harness/ns/mnt)" = "$(readlink /proc/self/ns/mnt)" ] ||
+if [ -z "$harness" ] || [ -z "${WINEPREFIX:-}" ] ||
+  [ "$(readlink "/proc/$harness/ns/mnt")" != "$(readlink /proc/$$/ns/mnt)" ]; then
   fail "not inside tests/wine/under-wine: run ctest through it"
+fi
 # A shortcut made under Wine would also appear in this machine's desktop
 # menu (winemenubuilder); the test leaves the host alone.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
@@ -104,7 +105,7 @@ uninstall() {
 round() {
   local own_tool=$1
   echo "case: tools holds '${own_tool:-nothing}'"
-  ! has_key && gone "$folder" || fail "Quorvel is installed before the setup ran"
+  if has_key || ! gone "$folder"; then fail "Quorvel is installed before the setup ran"; fi
   "$wine" "$setup" /S || fail "setup /S ended with status $?"
   check_installed
   if [ -n "$own_tool" ]; then
