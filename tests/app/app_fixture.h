@@ -1,5 +1,7 @@
-// Shared by the application tests: the main window built in a temporary prefix
-// whose COM ports are pseudo-terminals; driving it comes from window_driver.h.
+// Shared by the application tests: the main window built over boards on
+// pseudo-terminals mapped as COM ports (a temporary prefix on Linux, the
+// harness's cables under Wine); driving it comes from window_driver.h, the
+// backend's own (windows/window_driver.h on the Windows build).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +25,11 @@ class Window {
   TForm1* operator->() const { return FForm.get(); }
   TForm1& Form() const { return *FForm; }
   PtyPort& Board(int port) { return FBoards.Board(port); }
+#ifndef _WIN32
+  // The Wine harness's cables cannot be unplugged.
   std::string Unplug(int port) { return FBoards.Unplug(port); }
   void Replug(int port) { FBoards.Replug(port); }
+#endif
 
   // Presses "&Verbinden" and expects the port open.
   void Connect() {
