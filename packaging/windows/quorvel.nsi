@@ -3,7 +3,8 @@
 ; and the empty folder "tools..." opens, in Program Files; a Start-menu
 ; entry; an uninstaller listed under "Apps" through the Uninstall key.
 ; Built by the Windows tree (packaging/windows/CMakeLists.txt), which defines
-; VERSION, PROGRAM and AVRDUDE (the built quorvel.exe and avrdude.exe) and
+; VERSION, PROGRAM and AVRDUDE (the built quorvel.exe and avrdude.exe), ICON
+; (the program's icon, which the setup and the uninstaller show too) and
 ; OUTFILE. "/S" installs and uninstalls without a window.
 
 Unicode true
@@ -32,6 +33,8 @@ VIAddVersionKey /LANG=1031 "CompanyName" "Quorvel"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "Quorvel"
 
 !include "MUI2.nsh"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quorvel.exe"
 !insertmacro MUI_PAGE_DIRECTORY
