@@ -36,9 +36,11 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Quorvel"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\quorvel.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; No "start Quorvel now" on the last page: started by the setup, the program
+; would run as the administrator, with the administrator's registry (and its
+; AVR Studio project) in place of the user's.
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
