@@ -86,9 +86,10 @@ class TThread : public TObject {
   // When set, the thread object deletes itself once Execute has returned;
   // nobody may WaitFor or delete it then.
   std::atomic<bool> FreeOnTerminate{false};
-  // Applies at once when the thread runs, else when it starts. Linux takes it
-  // as the thread's nice value (tpIdle 19 .. tpTimeCritical -20); raising it
-  // needs privileges, and without them the request is ignored.
+  // Applies at once when the thread runs, else when it starts. Windows takes
+  // it as the thread's priority; Linux as its nice value (tpIdle 19 ..
+  // tpTimeCritical -20), where raising it needs privileges, and without them
+  // the request is ignored.
   void SetPriority(TThreadPriority priority);
   TThreadPriority Priority() const { return FPriority.load(); }
   // Waits for Execute to return; from the GUI thread it keeps running

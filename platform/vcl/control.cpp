@@ -36,7 +36,9 @@ void TFont::Apply() {
 // ---- TControl ----
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<vcl::WSControl> AWidget)
-    : TComponent(AOwner), FWidget(std::move(AWidget)) {}
+    : TComponent(AOwner), FWidget(std::move(AWidget)) {
+  FWidget->ControlBuilt();
+}
 
 TControl::~TControl() { SetParent(nullptr); }
 

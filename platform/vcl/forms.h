@@ -27,6 +27,10 @@
 // A program gives its windows its icon as on Windows, where the MAINICON
 // resource linked into the program does: one of its sources defines a
 // TProgramIcon, and every window of the application shows that picture.
+//
+// On Windows (the win32/ backend) the application is the GUI thread's own
+// message loop: Synchronize calls are posted to it, the system's fonts and
+// dialogs are used as they are, and the windows show the MAINICON resource.
 #pragma once
 
 #include <cstddef>

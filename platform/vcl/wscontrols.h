@@ -62,6 +62,9 @@ class WSControl {
   virtual HWND Handle() const = 0;
   // What the toolkit does with a message the control's procedure leaves.
   virtual LRESULT DefaultMessage(UINT Msg, WPARAM wParam, LPARAM lParam) = 0;
+  // The control's own part is built: the widget, made before it, may call
+  // on the control from now on.
+  virtual void ControlBuilt() {}
 };
 
 }  // namespace vcl

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "extctrls.h"
 #include "forms.h"
 #include "menus.h"
 #include "stdctrls.h"
+#include "vclwin32.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -109,6 +111,7 @@ TEST(Win32Application, MessagesSentToAControlsHandleReachItsWndProc) {
   memo->SetScrollBars(ssVertical);
   for (int i = 0; i < 20; ++i) memo->Lines()->Add("Zeile");
   form->Show();
+  EXPECT_TRUE(IsChild(form->Handle(), memo->Handle()));
   EXPECT_EQ(SendMessageA(memo->Handle(), TAnsweringMemo::kQuestion, 0, 0), 4711);
   // What the control leaves goes to the edit control itself.
   EXPECT_EQ(memo->LineCount(), 20);
@@ -116,6 +119,87 @@ TEST(Win32Application, MessagesSentToAControlsHandleReachItsWndProc) {
   EXPECT_EQ(memo->TopLine(), 0);
   EXPECT_EQ(SendMessageA(memo->Handle(), EM_LINESCROLL, 0, 5), TRUE);
   EXPECT_EQ(memo->TopLine(), 5);
+}
+
+// The message box this thread shows now, or none.
+HWND ShownMessageBox() {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+TEST(Win32Application, AHandlersExceptionShowsTheErrorBoxAndTheLoopGoesOn) {
+  auto form = std::make_unique<TForm>(nullptr);
+  Application->SetTitle("Quorvel");
+  auto* button = CreateControl<TButton>(form.get(), "Fails", form.get(), {8, 8, 75, 25});
+  button->OnClick = [](TObject*) { throw Exception("Schnittstelle COM2 nicht verf\xFCgbar"); };
+  form->Show();
+  // The box runs a loop of its own: the form's timer reads and closes it.
+  std::string title, text;
+  auto* timer = new TTimer(form.get());
+  timer->SetInterval(20);
+  timer->OnTimer = [&](TObject*) {
+    HWND box = ShownMessageBox();
+    if (!box) return;
+    timer->SetEnabled(false);
+    title = vcl::WindowText(box);
+    char shown[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, shown, sizeof shown);  // the box's text
+    text = shown;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(title, "Quorvel");
+  EXPECT_EQ(text, "Schnittstelle COM2 nicht verf\xFCgbar");
+  EXPECT_EQ(ShownMessageBox(), nullptr);
+  Application->SetTitle("");
+}
+
+// The tool tip shown now, or none.
+HWND ShownToolTip() {
+  HWND shown = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != TOOLTIPS_CLASSA || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+TEST(Win32Application, TheMouseOverAControlShowsItsHintWhileShowHintHolds) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* button = CreateControl<TButton>(form.get(), "Flash", form.get(), {20, 20, 75, 25});
+  button->SetHint("Programm in den Controller laden");
+  button->SetShowHint(true);
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  RECT r;
+  GetWindowRect(button->Handle(), &r);
+  for (int step = 0; step < 2; ++step) {
+    // Moves in small steps, as a hand does.
+    SetCursorPos(r.left + 10 + step, r.top + 10);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    move.mi.dx = 1;
+    SendInput(1, &move, sizeof move);
+    Application->ProcessMessages();
+  }
+  ASSERT_TRUE(RunUntil([] { return ShownToolTip() != nullptr; }));
+  EXPECT_EQ(vcl::WindowText(ShownToolTip()), "Programm in den Controller laden");
 }
 
 }  // namespace

@@ -107,17 +107,27 @@ TEST(Win32Form, ShowsItsCaptionBoundsControlsAndFontsAsDescribed) {
 
   // The combo box made anew for its style keeps its items and selection.
   HWND combo = dialog->Combo->Handle();
+  EXPECT_TRUE(IsChild(window, combo));
   EXPECT_EQ(GetWindowLongPtrA(combo, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
   EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(dialog->Combo->Text(), "COM2");
   EXPECT_EQ(PlaceOf(combo).left, 8);
   EXPECT_EQ(PlaceOf(combo).top, 40);
 
-  // The label's own bold over the form's font name and height.
+  // The label's own bold over the form's font name and height; it takes the
+  // size of its text in that font.
   HWND label = vcl::WindowOf(dialog->Bold);
   EXPECT_STREQ(FontOf(label).lfFaceName, "MS Sans Serif");
   EXPECT_EQ(FontOf(label).lfHeight, -11);
   EXPECT_EQ(FontOf(label).lfWeight, FW_BOLD);
+  EXPECT_FALSE(dialog->Bold->WordWrap());
+  HDC dc = GetDC(label);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  SIZE text;
+  GetTextExtentPoint32A(dc, "Port", 4, &text);
+  ReleaseDC(label, dc);
+  EXPECT_EQ(dialog->Bold->Width(), text.cx);
+  EXPECT_EQ(dialog->Bold->Height(), text.cy);
 }
 
 TEST(Win32Form, EnterAndEscapePressTheDefaultAndTheCancelButton) {
@@ -211,6 +221,31 @@ TEST(Win32Form, AltAndAnAcceleratorPressTheButtonOrFocusTheLabelsControl) {
   EXPECT_TRUE(RunUntil([&] { return edit->Focused(); }));
   PressKey('V', {VK_MENU});
   EXPECT_TRUE(RunUntil([&] { return clicks == 1; }));
+}
+
+TEST(Win32Form, GroupBoxesAndLabelsShowTheFormsColour) {
+  constexpr TColor kPaleGreen = 0x00C0FFC0;
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetColor(kPaleGreen);
+  auto* group = CreateControl<TGroupBox>(form.get(), "Group", form.get(), {8, 8, 150, 100});
+  group->SetCaption("Handshake");
+  auto* label = CreateControl<TLabel>(form.get(), "Label", group, {10, 30, 80, 13});
+  label->SetAutoSize(false);
+  label->SetBounds(10, 30, 80, 13);
+  label->SetCaption("Baudrate");
+  form->Show();
+  UpdateWindow(form->Handle());
+
+  struct {
+    HWND window;
+    POINT at;
+  } const faces[] = {{form->Handle(), {200, 150}}, {group->Handle(), {70, 80}}, {vcl::WindowOf(label), {78, 6}}};
+  for (const auto& face : faces) {
+    SCOPED_TRACE(vcl::WindowText(face.window));
+    HDC dc = GetDC(face.window);
+    EXPECT_EQ(GetPixel(dc, face.at.x, face.at.y), vcl::ColorRef(kPaleGreen));
+    ReleaseDC(face.window, dc);
+  }
 }
 
 }  // namespace

@@ -60,8 +60,11 @@ Win32Control::~Win32Control() {
 }
 
 HWND Win32Control::MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& r) {
-  HWND window = CreateWindowExA(exStyle, FClassName.c_str(), "", style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  // A top-level window starts where the system places new windows.
+  const bool child = style & WS_CHILD;
+  HWND window = CreateWindowExA(exStyle, FClassName.c_str(), "", style, child ? r.left : CW_USEDEFAULT,
+                                child ? r.top : CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
   if (!window) throw Exception("cannot create a window of class " + FClassName);
   SetPropA(window, kControlProperty, this);
   FClassProcedure = reinterpret_cast<WNDPROC>(
@@ -77,6 +80,7 @@ void Win32Control::Release(HWND window) const {
 LRESULT CALLBACK Win32Control::Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   Win32Control* self = Win32ControlOf(window);
   if (!self) return DefWindowProcA(window, msg, wParam, lParam);
+  if (!self->FControlBuilt) return self->ClassMessage(msg, wParam, lParam);
   // Held while it runs: the control may drop its procedure meanwhile.
   if (const std::shared_ptr<const TWindowProcedure> procedure = self->FProcedure)
     return (*procedure)(msg, wParam, lParam);
@@ -241,8 +245,9 @@ void Win32Control::SetWindowProcedure(TWindowProcedure procedure) {
 void Win32Control::Recreate(DWORD style) {
   HWND old = FWindow;
   const auto oldStyle = static_cast<DWORD>(GetWindowLongPtrA(old, GWL_STYLE));
-  constexpr DWORD kState = WS_VISIBLE | WS_DISABLED | WS_TABSTOP;
-  style = (style & ~kState) | (oldStyle & kState);
+  // What the widget is and what state it is in stays.
+  constexpr DWORD kKept = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | WS_DISABLED | WS_TABSTOP;
+  style = (style & ~kKept) | (oldStyle & kKept);
   HWND parent = GetParent(old);
   const RECT bounds = RectOf(Bounds());
   const std::string text = WindowText(old);

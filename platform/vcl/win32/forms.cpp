@@ -42,7 +42,8 @@ class Win32Form : public vcl::Win32Control, public vcl::WSForm {
  public:
   explicit Win32Form(TCustomForm* form)
       : Win32Control(form, {vcl::FrameworkClass("QuorvelForm"), kSizeableStyle, 0, false, true}), FForm(form) {
-    SetBounds({0, 0, 320, 240});
+    const vcl::TWidgetBounds placed = Bounds();
+    SetBounds({placed.Left, placed.Top, 320, 240});
   }
   ~Win32Form() override {
     *FAlive = false;

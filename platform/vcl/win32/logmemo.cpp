@@ -36,9 +36,7 @@ bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
   explicit LogPane(TControl* memo)
-      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {
-    Measure();
-  }
+      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {}
 
   // ---- WSLogMemo ----
   vcl::LogView& View() override { return FView; }
@@ -101,7 +99,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       case WM_SIZE: FitToPane(); break;
       case WM_SETFONT: {
         const LRESULT result = Win32Control::WindowMessage(msg, wParam, lParam);
-        Measure();
+        Measure(reinterpret_cast<HFONT>(wParam));
         FitToPane();
         Invalidate();
         return result;
@@ -141,9 +139,11 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
  private:
   enum TMenuCommand : UINT { kCopy = 1, kSelectAll };
 
-  void Measure() {
+  // The cells of the font the window was given. Never from Font() while the
+  // memo is being made: its control is not built before its widget is.
+  void Measure(HFONT font) {
     HDC dc = GetDC(Window());
-    const HGDIOBJ old = SelectObject(dc, Font());
+    const HGDIOBJ old = SelectObject(dc, font);
     SIZE zero{};
     GetTextExtentPoint32A(dc, "0", 1, &zero);
     TEXTMETRICA metrics{};

@@ -400,7 +400,7 @@ namespace {
 
 class Win32Label : public Win32Control {
  public:
-  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFT | SS_NOPREFIX}) {}
+  explicit Win32Label(TLabel* label) : Win32Control(label, {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX}) {}
 };
 
 HWND LabelOf(const TLabel* c) { return vcl::WindowOf(c); }
@@ -464,9 +464,19 @@ void TLabel::AdjustSize() {
 
 namespace {
 
+// The system's group box draws only its frame and title: its face is the
+// parent's background, painted here, since the parent does not paint under
+// its children.
 class Win32GroupBox : public Win32Control {
  public:
-  explicit Win32GroupBox(TGroupBox* box) : Win32Control(box, {"BUTTON", BS_GROUPBOX}) {}
+  explicit Win32GroupBox(TGroupBox* box) : Win32Control(box, {"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN}) {}
+  LRESULT WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != WM_ERASEBKGND) return Win32Control::WindowMessage(msg, wParam, lParam);
+    RECT area;
+    GetClientRect(Window(), &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, Background());
+    return TRUE;
+  }
 };
 
 }  // namespace

@@ -40,12 +40,14 @@ void EnsureApplication();
 HWND ParkingWindow();
 
 // Registers (once) a window class of the framework and returns its name.
-// Its procedure is DefWindowProcA: the widget's WindowMessage does the rest.
+// Its procedure is DefWindowProcA: the widget's WindowMessage does the rest;
+// the base paints the background with Background().
 const char* FrameworkClass(const char* name, UINT classStyle = CS_DBLCLKS);
 bool IsFrameworkClass(const char* name);
 
 // Runs one message of a message loop: a dialog key (Tab, Enter, Escape) goes
-// to its form, everything else is translated and dispatched.
+// to its form, Alt and a letter to the control whose accelerator it is, a
+// mouse message also to the tool tip; the rest is translated and dispatched.
 void HandleMessage(MSG& msg);
 
 // Chooses the menu item with this command identifier (menus.cpp).
@@ -96,6 +98,7 @@ class Win32Control : public WSControl {
   void SetWindowProcedure(TWindowProcedure procedure) override;
   HWND Handle() const override { return FWindow; }
   LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) override { return WindowMessage(msg, wParam, lParam); }
+  void ControlBuilt() override { FControlBuilt = true; }
 
   // ---- what a widget class adds ----
   // The widget's handling of a message to its window, after the control's
@@ -147,10 +150,8 @@ class Win32Control : public WSControl {
   // A widget that holds more (items, a selection) carries that over itself.
   void Recreate(DWORD style);
 
-  // Whether the application's tool tip knows the window (hints.cpp).
-  bool FHintTool = false;
-
  private:
+  friend void RelayToHints(const MSG& msg);
   static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND MakeWindow(DWORD style, DWORD exStyle, HWND parent, const RECT& bounds);
   // Gives the window its class's procedure back before it goes.
@@ -163,12 +164,16 @@ class Win32Control : public WSControl {
   void DropHintTool();
   TControl* FControl;
   std::string FClassName;
+  bool FHintTool = false;  // whether the application's tool tip knows the window
   std::string FHintShown;
   HWND FWindow = nullptr;
   WNDPROC FClassProcedure = nullptr;
   std::shared_ptr<const TWindowProcedure> FProcedure;
   bool FTakesFocus;
   bool FFrameworkClass;  // paints its background itself
+  // Until the control is built (its widget is made first), messages its own
+  // calls cause (a status bar's WM_SIZE on WM_SETFONT) go to the class alone.
+  bool FControlBuilt = false;
 };
 
 // The widget whose window this is, or none.

@@ -1,0 +1,106 @@
+// Standard controls on real Win32 windows, driven by the keyboard: what a
+// memo hands OnKeyPress and what a combo box reports as the user's choice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms.h"
+#include "stdctrls.h"
+#include "win32_test_support.h"
+
+namespace {
+
+TEST(Win32Memo, KeyPressGetsTheFrameworksCharacterThenTheMemoHandlesTheKey) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* memo = CreateControl<TMemo>(form.get(), "Memo", form.get(), {8, 8, 200, 100});
+  std::vector<int> keys;
+  memo->OnKeyPress = [&](TObject* sender, char& key) {
+    EXPECT_EQ(sender, memo);
+    keys.push_back(static_cast<unsigned char>(key));
+    if (key == 'x') key = 0;  // swallowed
+  };
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  memo->SetFocus();
+
+  struct {
+    WORD key;
+    std::initializer_list<WORD> modifiers;
+    int character;
+  } const presses[] = {
+      {'A', {}, 'a'}, {'B', {VK_SHIFT}, 'B'}, {'X', {}, 'x'}, {VK_RETURN, {}, 13},
+      {'C', {}, 'c'}, {VK_BACK, {}, 8},       {'D', {}, 'd'}, {VK_RETURN, {VK_CONTROL}, 10},
+  };
+  std::vector<int> expected;
+  for (const auto& press : presses) {
+    PressKey(press.key, press.modifiers);
+    expected.push_back(press.character);
+    EXPECT_TRUE(RunUntil([&] { return keys.size() == expected.size(); }));
+  }
+  EXPECT_EQ(keys, expected);
+  // x swallowed, Backspace took c back, Ctrl+Enter broke the line as well.
+  EXPECT_EQ(memo->Text(), "aB\r\nd\r\n");
+}
+
+TEST(Win32Memo, WithoutWantReturnsEnterPressesTheFormsDefaultButton) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* memo = CreateControl<TMemo>(form.get(), "Memo", form.get(), {8, 8, 200, 100});
+  memo->SetWantReturns(false);
+  auto* button = CreateControl<TButton>(form.get(), "Send", form.get(), {8, 120, 75, 25});
+  button->SetDefault(true);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  memo->SetFocus();
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(RunUntil([&] { return clicks == 1; }));
+  EXPECT_EQ(memo->Text(), "");
+}
+
+class TCountingCombo : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  int changes = 0;
+
+ protected:
+  void Change() override {
+    ++changes;
+    TComboBox::Change();
+  }
+};
+
+TEST(Win32ComboBox, TheUsersChoiceCallsChangeOnceAndTheProgramsNever) {
+  struct {
+    const char* how;
+    std::vector<std::pair<WORD, std::initializer_list<WORD>>> keys;
+    int index;
+  } const choices[] = {
+      {"Down in the closed box", {{VK_DOWN, {}}}, 2},
+      {"from the dropped-down list", {{VK_F4, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, 2},
+  };
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.how);
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* combo = CreateControl<TCountingCombo>(form.get(), "Combo", form.get(), {8, 8, 120, 21});
+    combo->SetStyle(csDropDownList);
+    for (const char* item : {"COM1", "COM2", "COM3"}) combo->Items()->Add(item);
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->changes, 0);
+    int drops = 0;
+    combo->OnDropDown = [&](TObject*) { ++drops; };
+    ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+    combo->SetFocus();
+    for (const auto& [key, modifiers] : choice.keys) PressKey(key, modifiers);
+    EXPECT_TRUE(RunUntil([&] { return combo->changes > 0; }));
+    // Whatever else is still queued runs too.
+    RunUntil([&] { return !SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0); });
+    Application->ProcessMessages();
+    EXPECT_EQ(combo->changes, 1);
+    EXPECT_EQ(combo->ItemIndex(), choice.index);
+    EXPECT_EQ(combo->Text(), "COM3");
+    EXPECT_EQ(drops, choice.keys.size() > 1 ? 1 : 0);
+  }
+}
+
+}  // namespace
