@@ -1,0 +1,93 @@
+; Quorvel's Windows setup: the program, our avrdude front beside it (the
+; discovery looks next to the program first, and "flash" runs it from there)
+; and the empty folder "tools..." opens, in Program Files; a Start-menu
+; entry; an uninstaller listed under "Apps" through the Uninstall key.
+; Built by the Windows tree (packaging/windows/CMakeLists.txt), which defines
+; VERSION, PROGRAM and AVRDUDE (the built quorvel.exe and avrdude.exe), ICON
+; (the program's icon, which the setup and the uninstaller show too) and
+; OUTFILE. "/S" installs and uninstalls without a window.
+
+Unicode true
+; A 64-bit setup for a 64-bit program: it needs no 32-bit Windows layer
+; (WoW64), sees the 64-bit Program Files and the registry's 64-bit view.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+RequestExecutionLevel admin
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel"
+!define UNINSTALLER "uninstall.exe"
+
+Name "Quorvel"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Quorvel"
+; A second setup goes where the first one went.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1031 "ProductName" "Quorvel"
+VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "FileDescription" "Quorvel-Setup"
+VIAddVersionKey /LANG=1031 "CompanyName" "Quorvel"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "Quorvel"
+
+!include "MUI2.nsh"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; No "start Quorvel now" on the last page: started by the setup, the program
+; would run as the administrator, with the administrator's registry (and its
+; AVR Studio project) in place of the user's.
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+; The program speaks German only; so does its setup.
+!insertmacro MUI_LANGUAGE "German"
+
+LangString ShortcutDescription ${LANG_GERMAN} \
+  "Serielles Terminal und avrdude-Flash-Starter für ATmega2560-Boards"
+LangString ToolsKept ${LANG_GERMAN} \
+  "Der Ordner tools mit Ihren eigenen Dateien bleibt erhalten:"
+
+Section
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "/oname=quorvel.exe" "${PROGRAM}"
+  File "/oname=avrdude.exe" "${AVRDUDE}"
+  ; For the user's own tools; "tools..." opens it.
+  CreateDirectory "$INSTDIR\tools"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  ; The shortcut starts the program in its own folder (the output path).
+  CreateShortcut "$SMPROGRAMS\Quorvel.lnk" "$INSTDIR\quorvel.exe" "" \
+    "$INSTDIR\quorvel.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Quorvel"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quorvel"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quorvel.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\Quorvel.lnk"
+  Delete "$INSTDIR\quorvel.exe"
+  Delete "$INSTDIR\avrdude.exe"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Only an empty tools folder goes: what the user put there stays, and so
+  ; does the program's folder around it.
+  RMDir "$INSTDIR\tools"
+  IfFileExists "$INSTDIR\tools\*.*" 0 +2
+    DetailPrint "$(ToolsKept) $INSTDIR\tools"
+  RMDir "$INSTDIR"
+  ; Last, so that the key stays listed until everything else is done.
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

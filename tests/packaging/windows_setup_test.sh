@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# windows_setup_test.sh WINE SETUP PROGRAM AVRDUDE: Quorvel's setup under Wine,
+# in the prefix of tests/wine/under-wine. For each case of the table at the
+# end: installs silently with SETUP /S, checks the installed program and
+# avrdude front against the PROGRAM and AVRDUDE it packed, the tools folder, the
+# Start-menu entry and the Uninstall key; then runs, silently, the
+# uninstaller that the key names, and checks that all of it is gone but what
+# the user put into tools. WINE is the build's emulator; reg, winepath and
+# cmd are Wine's own.
+set -euo pipefail
+[ $# -eq 4 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE" >&2; exit 2; }
+wine=$1 setup=$2 program=$3 avrdude=$4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Wine only inside the harness's mount namespace, where /dev/ttyS* (the
+# console among them) are masked, and on the harness's own prefix.
+harness=${QUORVEL_UNDER_WINE_NAMESPACE:-}
+if [ -z "$harness" ] || [ -z "${WINEPREFIX:-}" ] ||
+  [ "$(readlink "/proc/$harness/ns/mnt")" != "$(readlink /proc/$$/ns/mnt)" ]; then
+  fail "not inside tests/wine/under-wine: run ctest through it"
+fi
+# A shortcut made under Wine would also appear in this machine's desktop
+# menu (winemenubuilder); the test leaves the host alone.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
+
+# A Windows program's output, without the CRs of its line ends.
+win() {
+  local out
+  out=$("$wine" "$@") || return
+  printf '%s\n' "${out//$'\r'/}"
+}
+# The host path of a Windows path, after cmd's expansion of %VARIABLES%
+# (cmd echoes the quotes that a path with blanks arrives in).
+host_path() {
+  local path
+  path=$(win cmd /c echo "$1")
+  path=${path#\"}
+  win winepath -u "${path%\"}"
+}
+
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel'
+has_key() { "$wine" reg query "$key" >/dev/null 2>&1; }
+# The data of value $1 of the Uninstall key (reg lists "name  TYPE  data").
+key_value() { win reg query "$key" /v "$1" | sed -n "s/^ *$1 \{2,\}REG_[A-Z_]* \{2,\}//p"; }
+
+folder=$(host_path '%ProgramW6432%\Quorvel')
+shortcut=$(host_path '%ProgramData%\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk')
+
+# Polls until "$@" holds, for at most a minute.
+wait_until() {
+  local what=$1
+  shift
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "$what (waited a minute)"
+}
+gone() { [ ! -e "$1" ]; }
+# Whether file $1 holds text $2 in encoding $3, compared byte by byte.
+holds_text() {
+  local bytes
+  bytes=$(od -An -tx1 -v "$1" | tr -d '\n')
+  [[ $bytes == *"$(printf '%s' "$2" | iconv -t "$3" | od -An -tx1 -v | tr -d '\n')"* ]]
+}
+no_key() { ! has_key; }
+
+check_installed() {
+  cmp "$program" "$folder/quorvel.exe" || fail "quorvel.exe is not the packed program"
+  cmp "$avrdude" "$folder/avrdude.exe" || fail "avrdude.exe is not the packed avrdude front"
+  [ -d "$folder/tools" ] || fail "no tools folder in $folder"
+  [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
+  # A shell link holds its target's path and its description (UTF-16).
+  holds_text "$shortcut" 'für ATmega2560-Boards' UTF-16LE ||
+    fail "the Start-menu entry lacks its German description"
+  holds_text "$shortcut" 'C:\Program Files\Quorvel\quorvel.exe' CP1252 ||
+    fail "the Start-menu entry does not start C:\\Program Files\\Quorvel\\quorvel.exe"
+  has_key || fail "no Uninstall key $key"
+  [ "$(key_value DisplayName)" = Quorvel ] || fail "DisplayName is '$(key_value DisplayName)'"
+  [ "$(key_value InstallLocation)" = 'C:\Program Files\Quorvel' ] ||
+    fail "InstallLocation is '$(key_value InstallLocation)'"
+}
+
+# The uninstaller starts a copy of itself and ends at once, before the copy
+# has removed anything: the checks wait for what the copy does, first for the
+# key, which it removes last.
+uninstall() {
+  local quiet
+  quiet=$(key_value QuietUninstallString)
+  [[ $quiet =~ ^\"(.*)\"\ /S$ ]] || fail "QuietUninstallString is '$quiet'"
+  "$wine" "${BASH_REMATCH[1]}" /S || fail "the uninstaller ended with status $?"
+  wait_until "the Uninstall key still there" no_key
+  wait_until "the Start-menu entry still there" gone "$shortcut"
+  for file in quorvel.exe avrdude.exe uninstall.exe; do
+    wait_until "$file still installed" gone "$folder/$file"
+  done
+}
+
+# Case: the user's own file in tools (empty: none). The folder goes with the
+# uninstall only when the user left nothing in it.
+round() {
+  local own_tool=$1
+  echo "case: tools holds '${own_tool:-nothing}'"
+  if has_key || ! gone "$folder"; then fail "Quorvel is installed before the setup ran"; fi
+  "$wine" "$setup" /S || fail "setup /S ended with status $?"
+  check_installed
+  if [ -n "$own_tool" ]; then
+    echo "@echo my tool" >"$folder/tools/$own_tool"
+    uninstall
+    [ -f "$folder/tools/$own_tool" ] || fail "the uninstaller removed the user's $own_tool"
+    rm -r "$folder"
+  else
+    uninstall
+    wait_until "$folder still there" gone "$folder"
+  fi
+}
+
+round ""
+round "my-tool.cmd"
+echo "setup and uninstaller: all checks passed"
