@@ -113,8 +113,8 @@ TEST(Flash, TheLineRunsThroughCmdWithModeAndAvrdudeWhichRetriesWithoutChipErase)
   ASSERT_TRUE(ran) << "the stand-ins ran " << Lines(runs).size() << " times";
   const std::string file = "flash:w:..\\" + project.Folder().substr(3) + "default\\blink.hex";
   const std::string avrdude = "avrdude [-c] [stk500v2] [-p] [m2560] [-PCOM2] [-B] [115200] [-U] [" + file + "]";
-  EXPECT_EQ(Lines(runs), (std::vector<std::string>{"mode [COM2] [dtr=on]", avrdude,
-                                                   "avrdude [-D] " + avrdude.substr(8)}));
+  EXPECT_EQ(Lines(runs),
+            (std::vector<std::string>{"mode [COM2] [dtr=on]", avrdude, "avrdude [-D] " + avrdude.substr(8)}));
   EXPECT_EQ(w->StatusBar1->SimpleText(), Ansi("Bereit – Schnittstelle wählen und verbinden"));
 }
 

@@ -83,7 +83,8 @@ inline void PressKeys(TWinControl* control, const std::vector<KeyStroke>& stroke
 // Types ASCII letters into the control, key by key, as the keyboard would.
 inline void TypeLetters(TWinControl* control, const char* letters) {
   std::vector<KeyStroke> strokes;
-  for (const char* c = letters; *c; ++c) strokes.push_back({static_cast<WORD>(std::toupper(static_cast<unsigned char>(*c)))});
+  for (const char* c = letters; *c; ++c)
+    strokes.push_back({static_cast<WORD>(std::toupper(static_cast<unsigned char>(*c)))});
   PressKeys(control, strokes);
 }
 
@@ -130,7 +131,8 @@ inline void WhenShown(std::function<TCustomForm*()> find, std::function<void(TCu
 // user's choice does.
 inline void Pick(TWinControl* box, const char* text) {
   const HWND window = box->Handle();
-  const LRESULT index = SendMessageA(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  const LRESULT index =
+      SendMessageA(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
   ASSERT_NE(index, CB_ERR) << text;
   SendMessageA(window, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), CBN_SELCHANGE),
