@@ -91,6 +91,29 @@ class Win32LogMemo : public ::testing::Test {
   TLogMemo* memo = nullptr;
 };
 
+// The pane asks for "Fixedsys", which Wine lacks: a proportional face in
+// the cells would draw "Zähler" unevenly.
+TEST_F(Win32LogMemo, ThePaneDrawsWithAFixedPitchFontOfTheHeightItAskedFor) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(memo->Handle(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA logical{};
+  ASSERT_NE(GetObjectA(font, sizeof logical, &logical), 0);
+  EXPECT_STREQ(logical.lfFaceName, "Fixedsys");
+  EXPECT_EQ(logical.lfHeight, -12);
+  HDC dc = GetDC(memo->Handle());
+  const HGDIOBJ before = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &metrics));
+  SIZE narrow{}, wide{};
+  GetTextExtentPoint32A(dc, "l", 1, &narrow);
+  GetTextExtentPoint32A(dc, "W", 1, &wide);
+  SelectObject(dc, before);
+  ReleaseDC(memo->Handle(), dc);
+  // The bit set means a variable pitch.
+  EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+  EXPECT_EQ(narrow.cx, wide.cx);
+}
+
 TEST_F(Win32LogMemo, LineCountCountsDisplayLinesLessAnEmptyLastOne) { CheckLineCounts(memo); }
 
 TEST_F(Win32LogMemo, LongLinesWrapAtThePanesWidthAndRewrapWhenItChanges) {

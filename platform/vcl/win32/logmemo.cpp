@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,21 @@ std::string ClipboardText(const std::string& bytes) {
 }
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+// The font asked for, made fixed-pitch: where its face is missing (Wine has
+// no "Fixedsys") the mapper gives a monospace face of the same height in its
+// place instead of a proportional one. Made once for each font asked for.
+HFONT FixedPitchFont(HFONT font) {
+  static std::map<HFONT, HFONT> fixed;
+  HFONT& made = fixed[font];
+  if (!made) {
+    LOGFONTA logical{};
+    GetObjectA(font, sizeof logical, &logical);
+    logical.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    made = CreateFontIndirectA(&logical);
+  }
+  return made;
+}
 
 class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
@@ -100,7 +116,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       case WM_ERASEBKGND: return 1;  // the paint fills every pixel
       case WM_SIZE: FitToPane(); break;
       case WM_SETFONT:
-        FFont = reinterpret_cast<HFONT>(wParam);
+        FFont = FixedPitchFont(reinterpret_cast<HFONT>(wParam));
         Measure();
         FitToPane();
         Invalidate();
@@ -311,7 +327,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   }
 
   vcl::LogView FView;
-  // What WM_SETFONT gave: the control's font once the control sets it.
+  // What WM_SETFONT gave, fixed-pitch: the control's font once the control sets it.
   HFONT FFont = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
   bool FScrollBar = true;
   int FCharWidth = 8;
