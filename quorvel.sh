@@ -53,7 +53,15 @@ windows_tests() {
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
   cmake --build build-windows
-  as_root tests/wine/under-wine ctest --test-dir build-windows --output-on-failure --timeout 300
+  # Under one wineserver, a window program starts the slower the more programs
+  # ran before it (seen: 2 s fresh, 24 s after ninety test programs), so each
+  # window suite gets a harness of its own, and the rest shares one.
+  local suite window_suites=(vcl_win32_tests app_tests)
+  for suite in "${window_suites[@]}"; do
+    as_root tests/wine/under-wine ctest --test-dir build-windows -L "^$suite\$" --output-on-failure --timeout 300
+  done
+  as_root tests/wine/under-wine ctest --test-dir build-windows -LE "^($(IFS='|'; echo "${window_suites[*]}"))\$" \
+    --output-on-failure --timeout 300
   echo "Windows build and tests under Wine: $((SECONDS - start)) s"
 }
 
