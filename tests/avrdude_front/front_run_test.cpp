@@ -17,6 +17,7 @@
 #include "build_path.h"
 #include "front.h"
 #include "process.h"
+#include "test_pipe.h"
 
 namespace {
 
@@ -30,36 +31,6 @@ constexpr char PathListSeparator = ':';
 
 const std::string Front = BuildPath(AVRDUDE_FRONT);
 const std::string StandinFolder = BuildPath(STANDIN_FOLDER);
-
-// A pipe whose ends no program inherits unless it is handed over.
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-#ifdef _WIN32
-    EXPECT_EQ(_pipe(fds, 4096, _O_BINARY | _O_NOINHERIT), 0);
-#else
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-#endif
-    read = fds[0];
-    write = fds[1];
-  }
-  ~Pipe() {
-    CloseWrite();
-    if (read >= 0) close(read);
-  }
-  void CloseWrite() {
-    if (write >= 0) close(write);
-    write = -1;
-  }
-  std::string ReadAll() {
-    CloseWrite();
-    std::string text;
-    char buffer[4096];
-    for (int got; (got = static_cast<int>(::read(read, buffer, sizeof buffer))) > 0;) text.append(buffer, got);
-    return text;
-  }
-};
 
 struct FrontRun {
   std::string errors;  // the front's error output

@@ -16,6 +16,7 @@
 
 #include "env_var.h"
 #include "process.h"
+#include "test_pipe.h"
 #include "wait_until.h"
 
 namespace {
@@ -47,33 +48,6 @@ class TempFolder {
 
  private:
   std::string FPath;
-};
-
-// A pipe whose ends are closed with it; both close-on-exec.
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    read = fds[0];
-    write = fds[1];
-  }
-  ~Pipe() {
-    CloseWrite();
-    if (read >= 0) close(read);
-  }
-  void CloseWrite() {
-    if (write >= 0) close(write);
-    write = -1;
-  }
-  // Everything until every writer has gone.
-  std::string ReadAll() {
-    CloseWrite();
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(read, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    return text;
-  }
 };
 
 process::Child Started(const std::vector<std::string>& argv, const process::Options& options = {}) {

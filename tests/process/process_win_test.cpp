@@ -20,6 +20,7 @@
 #include "env_var.h"
 #include "process.h"
 #include "temp_folder_win.h"
+#include "test_pipe.h"
 #include "wait_until.h"
 
 namespace {
@@ -57,33 +58,6 @@ class TempFolder {
 
  private:
   std::string FPath;
-};
-
-// A pipe whose ends are closed with it; neither is inherited unless handed over.
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(_pipe(fds, 4096, _O_BINARY | _O_NOINHERIT), 0);
-    read = fds[0];
-    write = fds[1];
-  }
-  ~Pipe() {
-    CloseWrite();
-    if (read >= 0) _close(read);
-  }
-  void CloseWrite() {
-    if (write >= 0) _close(write);
-    write = -1;
-  }
-  // Everything until every writer has gone.
-  std::string ReadAll() {
-    CloseWrite();
-    std::string text;
-    char buffer[4096];
-    for (int got; (got = _read(read, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    return text;
-  }
 };
 
 process::Child Started(const std::vector<std::string>& argv, const process::Options& options = {}) {
