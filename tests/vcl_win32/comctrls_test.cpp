@@ -14,7 +14,7 @@
 
 namespace {
 
-// A bar in simple mode gives its one text as part 0.
+// A bar in simple mode gives its one text as its first pane.
 std::string SimpleText(HWND bar) {
   EXPECT_TRUE(SendMessageA(bar, SB_ISSIMPLE, 0, 0));
   char text[256] = {};
