@@ -2,9 +2,13 @@
 // widgets, EM_LINESCROLL through SendMessageA included.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "comctrls.h"
 #include "logmemo.h"
 #include "logmemo_checks.h"
+#include "logtext.h"
+#include "logview.h"
 #include "pane_on_form.h"
 #include "recording_widget.h"
 
@@ -38,6 +42,27 @@ TEST_F(LogMemoCore, ScrollBarsTurnTheVerticalBarOnAndOff) {
     memo->SetScrollBars(c.style);
     EXPECT_EQ(Pane().verticalScrollBar, c.vertical) << c.style;
   }
+}
+
+// At the ceiling the program runs with, more than 100 million characters
+// stay, the notice is the first line, and the receive routine's scroll still
+// puts the last line at the top.
+TEST_F(LogMemoCore, PastItsCeilingTheOldestLinesGoAndTheNoticeIsTheFirstLine) {
+  constexpr std::uint64_t kCeiling = vcl::LogText::kMostCharacters;
+  const vcl::LogText& text = Pane().view.Text();
+  AnsiString lines;  // narrower than the pane
+  for (int i = 0; lines.size() < (1 << 20); ++i) lines += AnsiString(30, static_cast<char>('a' + i % 26)) + "\r\n";
+  while (text.Dropped() == 0) memo->AppendText(lines);
+  memo->AppendText("last");
+  const std::uint64_t kept = text.Size() - vcl::LogText::kDroppedNotice.size() - 1;
+  EXPECT_LE(kept, kCeiling);
+  EXPECT_GE(kept, 100'000'000u);
+  EXPECT_EQ(memo->Lines()->Strings(0), vcl::LogText::kDroppedNotice);
+  EXPECT_EQ(memo->Lines()->Strings(1).size(), 30u) << "a whole line follows";
+  const int count = memo->LineCount();
+  SendMessageA(memo->Handle(), EM_LINESCROLL, 0, count - 1);
+  EXPECT_EQ(memo->TopLine(), count - 1);
+  EXPECT_EQ(memo->Lines()->Strings(count - 1), "last");
 }
 
 TEST(StatusBarCore, DocksAlongTheParentsBottomAndShowsTheTextInSimpleMode) {
