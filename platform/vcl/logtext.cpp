@@ -85,7 +85,11 @@ void LogText::DropOldest() {
   }
   // Only the last line can still start before `from`, alone in its group.
   if (line.Start < from) line.Start = FLastStart = from;
-  FGroups.front() = {line.Start, lengthsAt, line.RowsBefore, line.Number};
+  // A kept text that starts at the next group's first line starts with that group.
+  if (FGroups.size() > 1 && FGroups[1].Start == line.Start)
+    FGroups.pop_front();
+  else
+    FGroups.front() = {line.Start, lengthsAt, line.RowsBefore, line.Number};
   FText.DropBefore(Kept().Start);
   FLengths.DropBefore(Kept().LengthsAt);
   FDropAt = Kept().Start + FCeiling;

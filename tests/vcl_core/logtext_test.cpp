@@ -172,6 +172,17 @@ TEST(LogText, DropsInChunksAcrossTheIndexsGroupsAndKeepsItsLinesInOrder) {
     ExpectIndexMatches(text);
   }
 
+  // Whatever the ceiling, so that some drop starts the kept text at a group's
+  // first line: the index stays right through a rewrap.
+  for (std::uint64_t ceiling = 40; ceiling < 400; ++ceiling) {
+    SCOPED_TRACE(ceiling);
+    LogText lines(ceiling);
+    lines.SetColumns(2);
+    lines.Append(Repeat("ab\n", 700));
+    lines.SetColumns(1);
+    ExpectIndexMatches(lines);
+  }
+
   LogText flood(1000);
   flood.Append(Repeat("\n", 5000));
   EXPECT_EQ(flood.Dropped(), 4032u) << "64 drops of 63 lines";
