@@ -52,7 +52,8 @@ TEST_F(LogMemoCore, PastItsCeilingTheOldestLinesGoAndTheNoticeIsTheFirstLine) {
   const vcl::LogText& text = Pane().view.Text();
   AnsiString lines;  // narrower than the pane
   for (int i = 0; lines.size() < (1 << 20); ++i) lines += AnsiString(30, static_cast<char>('a' + i % 26)) + "\r\n";
-  while (text.Dropped() == 0) memo->AppendText(lines);
+  for (std::uint64_t appended = 0; text.Dropped() == 0 && appended <= 2 * kCeiling; appended += lines.size())
+    memo->AppendText(lines);
   memo->AppendText("last");
   const std::uint64_t kept = text.Size() - vcl::LogText::kDroppedNotice.size() - 1;
   EXPECT_LE(kept, kCeiling);
