@@ -71,8 +71,7 @@ void LogText::Append(std::string_view s) {
 }
 
 // Keeps the lines that start within the last `keep` characters; when the
-// last line alone is longer, it loses its start instead, the only way to
-// bound a stream without line breaks.
+// last line alone is longer, it loses its start instead.
 void LogText::DropOldest() {
   const std::uint64_t keep = FCeiling - FCeiling / 16;
   const std::uint64_t from = FText.Size() - keep;

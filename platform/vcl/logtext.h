@@ -15,8 +15,9 @@
 // Appending costs time proportional to the appended bytes; new columns
 // recount the groups' display lines in one pass over the lengths.
 //
-// Past the ceiling the oldest lines go, whole, down to a sixteenth below it,
-// so a drop happens once in that many bytes and costs a pop per group of
+// Past the ceiling the oldest lines go, whole, down to a sixteenth below it
+// (a last line longer than that loses its start, the only way to bound a
+// stream without line breaks), so a drop happens once in that many bytes and costs a pop per group of
 // lines and a free per block: amortised O(1) per appended byte, and memory
 // stays flat however long the stream. The index keeps its positions counted
 // from the last Clear (the first group, which may start inside its group of
@@ -47,9 +48,9 @@ class LogText {
   static constexpr std::uint64_t kGroupLines = 64;
   // The most characters kept (a line break counts one): a hundred times and
   // more what peers keep (the Arduino IDE's monitor keeps a million), so that
-  // after a drop, 1/16 below it, more than 100 million remain; a pane of
-  // received text costs about 1.05 bytes of memory per character, so about
-  // 140 MB at the most.
+  // after a drop, 1/16 below it, more than 100 million remain; with about
+  // 1.05 bytes of memory per character of text that is about 140 MB at the
+  // most (330 MB for a flood of empty lines, 2.4 bytes a character).
   static constexpr std::uint64_t kMostCharacters = std::uint64_t{1} << 27;
   // The first line once earlier lines were dropped (Windows-1252).
   static constexpr std::string_view kDroppedNotice = "... fr\xFChere Zeilen verworfen ...";
