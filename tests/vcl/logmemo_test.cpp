@@ -106,11 +106,9 @@ TEST_F(LogMemoTest, ContextMenuSelectsAllAndCopies) {
 
 // Past the ceiling the first line is the notice, drawn in the gray of text
 // that was not received; received lines keep the text's color.
-TEST_F(LogMemoTest, TheNoticeOfDroppedLinesIsTheFirstLineAndGray) {
-  AnsiString lines;  // 'l' and 'H' have stems that ink whole pixels
-  while (lines.size() < (1 << 20)) lines += "lHlHlHlH\r\n";
-  for (int i = 0; i < 200 && memo->Lines()->Strings(0) != vcl::LogText::kDroppedNotice; ++i) memo->AppendText(lines);
-  ASSERT_EQ(memo->Lines()->Strings(0), vcl::LogText::kDroppedNotice);
+TEST_F(LogMemoTest, PastItsCeilingTheNoticeIsTheFirstLineAndGray) {
+  CheckPastTheCeiling(memo, BarState());
+  memo->ScrollLines(-memo->TopLine());
   const QImage shown = Viewport()->grab().toImage();
   const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(W(memo)->font()).lineSpacing()));
   // The darkest pixel of display line row, right of the caret at its start.
