@@ -148,9 +148,10 @@ TEST(LogText, DropsTheOldestWholeLinesPastTheCeilingAndSaysSoOnTop) {
   }
 }
 
-// Empty lines past a ceiling of 1000 drop 63 lines at a time, each drop
-// taking whole groups of the index and starting inside the next one; the
-// text's lines are those of the stream from the first kept one.
+// Short and empty lines past a ceiling of 1000 drop in chunks of at least 62
+// characters, each drop taking whole groups of the index and starting inside
+// the next one; the text's lines are those of the stream from the first kept
+// one. A flood of empty lines drops 63 lines at a time.
 TEST(LogText, DropsInChunksAcrossTheIndexsGroupsAndKeepsItsLinesInOrder) {
   LogText text(1000);
   std::string stream;
@@ -238,7 +239,6 @@ TEST(LogText, CarriesOffsetsOverADropOntoTheirCharactersOrTheNotice) {
   const struct {
     std::uint64_t then, now;
   } first[] = {{0, 0}, {6, 0}, {7, notice}, {10, notice + 3}, {28, notice + 21}, {99, notice + 28}};
-  std::vector<std::uint64_t> offsets;
   text.Append("line 4\n");
   ASSERT_EQ(text.Dropped(), 7u);
   for (const auto& c : first) {

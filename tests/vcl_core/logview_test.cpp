@@ -146,9 +146,10 @@ TEST_F(LogViewDropTest, ASelectionKeepsItsTextAndWhatWasDroppedOfItBecomesTheNot
     widget.copied.clear();
     view.Copy();
     EXPECT_EQ(widget.copied, c.selected.empty() ? std::vector<std::string>{} : std::vector{c.selected});
-    // Selecting on from there goes on from the carried anchor.
+    // Selecting on goes from the anchor, carried 7 characters back past the notice.
     view.KeyDown(vcl::TLogKey::End, true, true);
-    EXPECT_EQ(view.Selection().second, view.Text().Size());
+    const std::uint64_t anchor = c.anchor < 7 ? 0 : c.anchor - 7 + notice.size();
+    EXPECT_EQ(view.Selection(), std::pair(anchor, view.Text().Size()));
   }
 }
 
