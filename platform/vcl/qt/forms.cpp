@@ -321,14 +321,6 @@ std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) {
   return std::make_unique<QtForm>(form);
 }
 
-void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
-  EnsureApplication();
-  QMessageBox box(QMessageBox::Critical, FromAnsi(title), FromAnsi(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName(QStringLiteral("ShowException"));
-  box.exec();
-}
-
 // ---- TApplication ----
 
 TProgramIcon::TProgramIcon(const std::uint8_t* png, std::size_t size) {

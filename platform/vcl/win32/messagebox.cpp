@@ -1,7 +1,7 @@
 // The message boxes: the system's, modal to the active window.
-#include "dialogs.h"
-#include "forms.h"
 #include "vclwin32.h"
+#include "wsdialogs.h"
+#include "wsforms.h"
 
 namespace {
 
@@ -16,4 +16,4 @@ void ShowBox(const std::string& title, const std::string& message, UINT icon) {
 
 void vcl::ShowErrorBox(const std::string& title, const std::string& message) { ShowBox(title, message, MB_ICONERROR); }
 
-void ShowMessage(const AnsiString& Msg) { ShowBox(Application->Title(), Msg, 0); }
+void vcl::ShowMessageBox(const std::string& title, const std::string& message) { ShowBox(title, message, 0); }
