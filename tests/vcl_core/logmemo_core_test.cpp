@@ -15,8 +15,8 @@ class LogMemoCore : public ::testing::Test {
   RecordingLogMemo& Pane() const { return *dynamic_cast<RecordingLogMemo*>(memo->Widget()); }
   TScrollBarProbe BarState() const {
     return [this] {
-      const auto last = static_cast<int>(Pane().view.Text().RowCount() - 1);
-      return TScrollBarState{static_cast<int>(Pane().view.Top()), last};
+      const auto last = static_cast<int>(memo->View().Text().RowCount() - 1);
+      return TScrollBarState{static_cast<int>(memo->View().Top()), last};
     };
   }
   TForm form{nullptr};
