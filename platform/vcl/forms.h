@@ -38,6 +38,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "controls.h"
 #include "wsforms.h"
@@ -103,7 +104,8 @@ class TCustomForm : public TWinControl {
   // button (enabled and shown). Returns whether a button was pressed.
   bool DialogKey(TDialogKey key, TControl* focused);
   // The window is asked to close (close box, Close): runs OnClose and
-  // returns whether it closes; closing a modal form gives mrCancel.
+  // returns whether it closes; closing a modal form gives mrCancel, closing
+  // the main form ends the program, whatever modal windows are open.
   bool CloseRequested();
 
   TNotifyEvent OnCreate;
@@ -178,7 +180,10 @@ class TApplication : public TComponent {
 
  private:
   friend class TCustomForm;
+  // Ends every modal window, as its close box would, and then Run.
+  void MainFormClosed();
   AnsiString FTitle;
+  std::vector<TCustomForm*> FModalForms;  // showing modally now, innermost last; the GUI thread's
   TCustomForm* FMainForm = nullptr;
   bool FTerminated = false;
   void* FRunLoop = nullptr;

@@ -24,5 +24,8 @@ struct TOpenRequest {
 std::optional<std::string> RunOpenDialog(const TOpenRequest& request);
 // A plain modal message box with one OK button.
 void ShowMessageBox(const std::string& title, const std::string& message);
+// Cancels the toolkit's dialogs that are open (file dialogs, message boxes),
+// as their close boxes would.
+void CancelToolkitDialogs();
 
 }  // namespace vcl

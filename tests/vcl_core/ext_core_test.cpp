@@ -175,4 +175,20 @@ TEST(SpinButton, EachArrowFiresItsOwnEvent) {
   EXPECT_EQ(fired, (std::vector<std::string>{"down", "up"}));
 }
 
+// Closed from outside while a dialog is open, the main form ends the dialog's
+// loop as its close box would, cancels the toolkit's dialogs and ends Run.
+TEST(MainForm, ClosedWhileAModalFormIsOpenEndsTheModalLoopAndTheProgram) {
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  const std::unique_ptr<TForm> owned(main);
+  ASSERT_EQ(Application->MainForm(), main);
+  TForm dialog(nullptr);
+  RecordedDialogs() = {};
+  RecordedForm(&dialog).whileModal = [&] { main->Close(); };
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+  EXPECT_EQ(RecordedForm(&dialog).loopsQuit, 1);
+  EXPECT_EQ(RecordedDialogs().cancelled, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
 }  // namespace

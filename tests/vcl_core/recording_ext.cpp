@@ -56,3 +56,5 @@ std::optional<std::string> vcl::RunOpenDialog(const TOpenRequest& request) {
 void vcl::ShowMessageBox(const std::string& title, const std::string& message) {
   RecordedDialogs().messages.emplace_back(title, message);
 }
+
+void vcl::CancelToolkitDialogs() { ++RecordedDialogs().cancelled; }

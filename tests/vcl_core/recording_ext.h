@@ -75,5 +75,6 @@ struct RecordedOpenDialog {
   std::optional<std::string> answer;
   std::vector<vcl::TOpenRequest> asked;
   std::vector<std::pair<std::string, std::string>> messages;  // title, text
+  int cancelled = 0;                                          // CancelToolkitDialogs calls
 };
 RecordedOpenDialog& RecordedDialogs();

@@ -78,6 +78,12 @@ void vcl::ShowMessageBox(const std::string& title, const std::string& message) {
   ShowBox(QMessageBox::NoIcon, title, message, QStringLiteral("ShowMessage"));
 }
 
+// Our forms are plain windows: every dialog is the toolkit's.
+void vcl::CancelToolkitDialogs() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+}
+
 void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
   ShowBox(QMessageBox::Critical, title, message, QStringLiteral("ShowException"));
 }

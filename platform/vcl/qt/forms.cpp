@@ -191,11 +191,7 @@ class FormWindow : public QWidget {
     if (Resized) Resized();
   }
 
-  void closeEvent(QCloseEvent* e) override {
-    const bool accept = FForm->CloseRequested();
-    e->setAccepted(accept);
-    if (accept && Application->MainForm() == FForm) Application->Terminate();
-  }
+  void closeEvent(QCloseEvent* e) override { e->setAccepted(FForm->CloseRequested()); }
 
   void keyPressEvent(QKeyEvent* e) override {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
