@@ -8,10 +8,13 @@
 // controls. ShowModal shows the form and runs a nested event loop until
 // ModalResult becomes non-zero: a button with a ModalResult sets it, closing the
 // window through its close box sets mrCancel; so does another X client that
-// destroys the window, which closes it as its close box would. Position places the form when it
-// is shown: poScreenCenter centres it on the screen the first time (after each
-// write of Position), poDesigned keeps Left/Top. A form with a parent stays a
-// window of its own, kept above the parent's.
+// destroys the window, which closes it as its close box would. Closing the main
+// form ends the program whatever modal windows are open: each modal form ends
+// with mrCancel, the toolkit's own dialogs are cancelled and Run returns.
+// Position places the form when it is shown: poScreenCenter centres it on the
+// screen the first time (after each write of Position), poDesigned keeps
+// Left/Top. A form with a parent stays a window of its own, kept above the
+// parent's.
 //
 // `Application` wraps the Qt application, creating it in Initialize (or the
 // first time a control needs it) unless one exists already. It makes

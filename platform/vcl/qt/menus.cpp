@@ -11,33 +11,26 @@
 
 namespace {
 
-// An item is an action; once it has children its action opens a submenu.
-// Neither has a Qt parent: the item's widget owns both.
-class QtMenuItem : public vcl::WSMenuItem {
+// An item is an action; once it has children its action opens a submenu. A
+// main menu's root has no action and puts its children on the bar. None of
+// these has a Qt parent: the item's widget owns them.
+class QtMenuItem : public vcl::WSMenuBar {
  public:
   explicit QtMenuItem(TMenuItem* item) {
     QObject::connect(&FAction, &QAction::triggered, &FAction, [item] { item->Click(); });
   }
-  QAction& Action() { return FAction; }
+  QtMenuItem() : FBar(std::make_unique<QMenuBar>()) {}
+
+  void* Bar() const override { return FBar.get(); }
 
   void Insert(int index, WSMenuItem& child) override {
-    if (!FSubmenu) {
-      FSubmenu = std::make_unique<QMenu>();
-      FAction.setMenu(FSubmenu.get());
-    }
-    InsertAction(*FSubmenu, index, child);
-  }
-  void Remove(int, WSMenuItem& child) override { FSubmenu->removeAction(&ActionOf(child)); }
-  void ShowEntry(int, WSMenuItem& child, const std::string& caption, bool isDefault) override {
-    ShowAction(ActionOf(child), caption, isDefault);
-  }
-
-  static QAction& ActionOf(WSMenuItem& item) { return static_cast<QtMenuItem&>(item).Action(); }
-  static void InsertAction(QWidget& menu, int index, WSMenuItem& child) {
+    QWidget& menu = Menu();
     const QList<QAction*> actions = menu.actions();
     menu.insertAction(index < actions.size() ? actions[index] : nullptr, &ActionOf(child));
   }
-  static void ShowAction(QAction& action, const std::string& caption, bool isDefault) {
+  void Remove(int, WSMenuItem& child) override { Menu().removeAction(&ActionOf(child)); }
+  void ShowEntry(int, WSMenuItem& child, const std::string& caption, bool isDefault) override {
+    QAction& action = ActionOf(child);
     action.setText(vcl::FromAnsi(caption));
     QFont font = action.font();
     font.setBold(isDefault);
@@ -45,23 +38,20 @@ class QtMenuItem : public vcl::WSMenuItem {
   }
 
  private:
-  QAction FAction;
-  std::unique_ptr<QMenu> FSubmenu;
-};
-
-// The root item of a main menu puts its children on the bar.
-class QtMenuBar : public vcl::WSMenuBar {
- public:
-  ~QtMenuBar() override { delete FBar; }
-  void* Bar() const override { return FBar; }
-  void Insert(int index, WSMenuItem& child) override { QtMenuItem::InsertAction(*FBar, index, child); }
-  void Remove(int, WSMenuItem& child) override { FBar->removeAction(&QtMenuItem::ActionOf(child)); }
-  void ShowEntry(int, WSMenuItem& child, const std::string& caption, bool isDefault) override {
-    QtMenuItem::ShowAction(QtMenuItem::ActionOf(child), caption, isDefault);
+  static QAction& ActionOf(WSMenuItem& item) { return static_cast<QtMenuItem&>(item).FAction; }
+  // Where the children go: the bar, or the submenu, made with the first child.
+  QWidget& Menu() {
+    if (FBar) return *FBar;
+    if (!FSubmenu) {
+      FSubmenu = std::make_unique<QMenu>();
+      FAction.setMenu(FSubmenu.get());
+    }
+    return *FSubmenu;
   }
 
- private:
-  QMenuBar* FBar = new QMenuBar;
+  QAction FAction;
+  std::unique_ptr<QMenu> FSubmenu;
+  std::unique_ptr<QMenuBar> FBar;
 };
 
 }  // namespace
@@ -73,5 +63,5 @@ std::unique_ptr<vcl::WSMenuItem> vcl::NewMenuItem(TMenuItem* item) {
 
 std::unique_ptr<vcl::WSMenuBar> vcl::NewMenuBar() {
   EnsureApplication();
-  return std::make_unique<QtMenuBar>();
+  return std::make_unique<QtMenuItem>();
 }
