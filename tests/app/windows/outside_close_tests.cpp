@@ -1,6 +1,6 @@
 // The main window closed from outside by WM_CLOSE, as taskkill without /F
 // sends it, while a modal window is open (the settings dialog, the system's
-// file dialog): Run ends as after a normal close, the modal window with it,
+// file dialog, a message box): Run ends as after a normal close, the modal window with it,
 // and the port is free once the program frees its forms.
 #include <memory>
 
@@ -101,10 +101,13 @@ TEST_P(ClosedWhileModal, RunEndsWithTheModalWindowAndThePortIsFree) {
   if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutsideClose, ClosedWhileModal,
-                         ::testing::Values(ModalCase{"SettingsDialog", true,
-                                                     [](TForm1& f) { f.Menu_ExtParameter->Click(); }},
-                                           ModalCase{"FileDialog", false, [](TForm1& f) { f.Button_hex->Click(); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    OutsideClose, ClosedWhileModal,
+    ::testing::Values(ModalCase{"SettingsDialog", true, [](TForm1& f) { f.Menu_ExtParameter->Click(); }},
+                      ModalCase{"FileDialog", false, [](TForm1& f) { f.Button_hex->Click(); }},
+                      // As "tools..." shows it when the folder is missing.
+                      ModalCase{"MessageBox", false,
+                                [](TForm1&) { ShowMessage("err 2: bitte Ordner tools erstellen"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
