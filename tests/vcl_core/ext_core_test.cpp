@@ -124,6 +124,8 @@ struct OpenCase {
   const char* offered;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
 class OpenDialog : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenDialog, AWildcardIsTheFilterAnyOtherNameTheFileOffered) {
