@@ -37,7 +37,9 @@ TLogMemo::TLogMemo(TComponent* AOwner)
   SetScrollBars(ssNone);
 }
 
-TLogMemo::~TLogMemo() = default;
+// The widget leaves its parent while the view it draws still exists: being
+// moved can make it fit the view to the pane again.
+TLogMemo::~TLogMemo() { SetParent(nullptr); }
 
 AnsiString TLogMemo::Text() const { return FView->Text().Text(); }
 
