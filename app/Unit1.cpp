@@ -212,7 +212,7 @@ void TForm1::ApplyTabOrder() {
   SetTabSequence({COMComboBox1, ButtonConnect, Button_hex, Edit1, Edit2, Button1, Edit3, Btn_flash, CB_dtr});
 }
 
-// ---- the window's states (FormCreate, the flash launcher's discovery, is in flash_launcher.cpp) ----
+// ---- the window's states ----
 
 void TForm1::FormShow(TObject*) { COMComboBox1->SetSelectedPort(Serial1->COMPort()); }
 
@@ -259,6 +259,50 @@ void TForm1::Menu_ExtParameterClick(TObject*) {
 }
 
 void TForm1::Menu_AboutClick(TObject*) { FormAbout->ShowModal(); }
+
+// ---- the flash launcher (its pieces: flash_launcher.h) ----
+
+// The discovery; Serial1 takes COM2, the board's port, when it is present.
+void TForm1::FormCreate(TObject*) {
+  MemoRec->Lines()->Add(EnvironmentVariable("AVR32_HOME"));
+  ProjectDir = RecentProjectFolder();
+  Edit1->SetText(ProjectDir);
+  Edit2->SetText("m2560");
+  Serial1->SetCOMPort(2);
+  ExeDir = ProgramFileFolder();
+  AvrdudeCmd = FindAvrdude();
+  if (AvrdudeCmd.empty()) MemoRec->Lines()->Add("avrdude not found");
+  ProjectDrive = DrivePart(ProjectDir);
+  HexDirRel = RelativeForm(ProjectDir + "default\\", ProjectDrive);
+  if (const auto hexFile = FirstMatch(ProjectDrive + "\\" + HexDirRel + "*.hex")) Edit3->SetText(*hexFile);
+}
+
+void TForm1::Button_hexClick(TObject*) {
+  OpenDialog1->Title = "Hex File auswählen";
+  OpenDialog1->InitialDir = ProjectDir + "default\\";
+  OpenDialog1->FileName = "*.hex";
+  if (!OpenDialog1->Execute()) return;
+  const AnsiString chosen = OpenDialog1->FileName;
+  Edit1->SetText(FolderPart(chosen));
+  HexDirRel = RelativeForm(Edit1->Text(), ProjectDrive);
+  Edit3->SetText(NamePart(chosen));
+}
+
+void TForm1::Button1Click(TObject*) {
+  const AnsiString tools = ProgramFileFolder() + "tools";
+  const std::int32_t result =
+      ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
+}
+
+void TForm1::Btn_flashClick(TObject*) {
+  const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
+#ifdef _WIN32
+  const ProgramFolderFirstOnPath path;
+#endif
+  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
+  if (result < 32) ShowMessage(FlashFailureText(result));
+}
 
 // ---- terminal traffic ----
 

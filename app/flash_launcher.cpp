@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
 #include "win32.h"
 
 namespace {
@@ -44,16 +43,22 @@ class RegKey {
   bool FOpen = false;
 };
 
-AnsiString ModuleFileName() {
+}  // namespace
+
+AnsiString ProgramFileFolder() {
   std::vector<char> path(32768);
   const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  return AnsiString(path.data(), length);
+  return FolderPart(AnsiString(path.data(), length));
 }
+
+namespace {
 
 bool FileExists(const AnsiString& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+}  // namespace
 
 AnsiString FindAvrdude() {
   if (FileExists(ExeDir + "avrdude.exe")) return "avrdude";
@@ -61,7 +66,6 @@ AnsiString FindAvrdude() {
   return "";
 }
 
-// The name of the first entry that matches, as the file system lists it.
 std::optional<AnsiString> FirstMatch(const AnsiString& pattern) {
   WIN32_FIND_DATAA found{};
   const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
@@ -74,14 +78,13 @@ std::int32_t ShellResult(HINSTANCE result) {
   return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
 }
 
-// Why "flash" started nothing, in the form of the message of "tools...".
 AnsiString FlashFailureText(std::int32_t result) {
   const AnsiString why = result == SE_ERR_NOASSOC ? "kein Terminalprogramm für cmd, bitte xterm installieren"
                                                   : "cmd konnte nicht gestartet werden";
   return "err " + std::to_string(result) + ": " + why;
 }
 
-}  // namespace
+AnsiString RecentProjectFolder() { return FolderPart(ReadRegString(RecentProjectsKey, "File1")); }
 
 AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName) {
   const RegKey key(HKEY_CURRENT_USER, KeyPath);
@@ -90,45 +93,4 @@ AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName)
   const auto [type, size] = *typeAndSize;
   if (type != REG_SZ && type != REG_EXPAND_SZ) throw Exception("Ungültiger Datentyp für '" + ValueName + "'");
   return AnsiString(key.Data(ValueName, size).data());
-}
-
-void TForm1::FormCreate(TObject*) {
-  MemoRec->Lines()->Add(EnvironmentVariable("AVR32_HOME"));
-  ProjectDir = FolderPart(ReadRegString(RecentProjectsKey, "File1"));
-  Edit1->SetText(ProjectDir);
-  Edit2->SetText("m2560");
-  Serial1->SetCOMPort(2);
-  ExeDir = FolderPart(ModuleFileName());
-  AvrdudeCmd = FindAvrdude();
-  if (AvrdudeCmd.empty()) MemoRec->Lines()->Add("avrdude not found");
-  ProjectDrive = DrivePart(ProjectDir);
-  HexDirRel = RelativeForm(ProjectDir + "default\\", ProjectDrive);
-  if (const auto hexFile = FirstMatch(ProjectDrive + "\\" + HexDirRel + "*.hex")) Edit3->SetText(*hexFile);
-}
-
-void TForm1::Button_hexClick(TObject*) {
-  OpenDialog1->Title = "Hex File auswählen";
-  OpenDialog1->InitialDir = ProjectDir + "default\\";
-  OpenDialog1->FileName = "*.hex";
-  if (!OpenDialog1->Execute()) return;
-  const AnsiString chosen = OpenDialog1->FileName;
-  Edit1->SetText(FolderPart(chosen));
-  HexDirRel = RelativeForm(Edit1->Text(), ProjectDrive);
-  Edit3->SetText(NamePart(chosen));
-}
-
-void TForm1::Button1Click(TObject*) {
-  const AnsiString tools = FolderPart(ModuleFileName()) + "tools";
-  const std::int32_t result =
-      ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
-}
-
-void TForm1::Btn_flashClick(TObject*) {
-  const AnsiString line = FlashParameterLine(COMComboBox1->Text(), Edit3->Text());
-#ifdef _WIN32
-  const ProgramFolderFirstOnPath path;
-#endif
-  const std::int32_t result = ShellResult(ShellExecuteA(nullptr, "open", "cmd", line.c_str(), nullptr, SW_SHOWNORMAL));
-  if (result < 32) ShowMessage(FlashFailureText(result));
 }

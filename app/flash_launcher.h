@@ -1,5 +1,6 @@
-// The flash launcher of the main window: its discovery at start (FormCreate),
-// "h" (Button_hexClick), "tools..." (Button1Click) and "flash" (Btn_flashClick).
+// The flash launcher's pieces behind the main window's handlers (Unit1):
+// its discovery at start (FormCreate), "h" (Button_hexClick), "tools..."
+// (Button1Click) and "flash" (Btn_flashClick).
 //
 // How it works: the discovery shows `AVR32_HOME` in the receive pane, takes the
 // most recent AVR Studio 4 project from the registry, looks for avrdude next to
@@ -16,10 +17,15 @@
 // only: a hex file whose path holds '%' goes by its short name (and "flash"
 // refuses with a message when it has none without '%'), and cmd.exe's window
 // inherits a PATH with the program's folder first, where our avrdude lies.
-// flash_line.cpp holds the line's pieces, flash_launcher.cpp the window's part.
+// flash_line.cpp holds the line's pieces, flash_launcher.cpp the discovery's
+// and the shell's; the handlers that use them are the window's, in Unit1.cpp.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "classes.h"
+#include "win32.h"
 
 // The unit's variables, filled by the discovery (HexDirRel also by "h").
 extern AnsiString ProjectDir;    // the project's folder, ending in '\' or ':'
@@ -32,6 +38,21 @@ extern AnsiString ExeDir;        // the program file's folder, ending in '\'
 // when the key or value is missing or empty. A value that is not a string
 // raises Exception "Ungültiger Datentyp für '<ValueName>'".
 AnsiString ReadRegString(const AnsiString& KeyPath, const AnsiString& ValueName);
+
+// The folder of the most recent AVR Studio 4 project (the registry's
+// RecentProjects "File1"); raises as ReadRegString does.
+AnsiString RecentProjectFolder();
+// The program file's folder, ending in '\'.
+AnsiString ProgramFileFolder();
+// "avrdude" when avrdude.exe lies in ExeDir, else the fixed path's command
+// when that exists, else empty.
+AnsiString FindAvrdude();
+// The name of the first entry that matches pattern, as the file system lists it.
+std::optional<AnsiString> FirstMatch(const AnsiString& pattern);
+// ShellExecuteA's result as a number (< 32: nothing started).
+std::int32_t ShellResult(HINSTANCE result);
+// Why "flash" started nothing, in the form of the message of "tools...".
+AnsiString FlashFailureText(std::int32_t result);
 
 // Everything up to and including the last '\' or ':'; the rest.
 AnsiString FolderPart(const AnsiString& Path);

@@ -32,11 +32,12 @@ int TCOMComboBox::SelectedPort() const {
 void TCOMComboBox::SetSelectedPort(int value) {
   if (value < 1 || value > MaxCOMPort || !PortPresent[static_cast<std::size_t>(value)]) return;
   SetItemIndex(PortIndexOf(value));
-  if (FSerial) FSerial->SetCOMPort(value);
   Change();
 }
 
+// The serial takes the selected port unless it has it already (the settings
+// dialog wrote it before the selector is moved to it).
 void TCOMComboBox::Change() {
-  if (FSerial) FSerial->SetCOMPort(SelectedPort());
+  if (FSerial && FSerial->COMPort() != SelectedPort()) FSerial->SetCOMPort(SelectedPort());
   TCustomComboBox::Change();
 }

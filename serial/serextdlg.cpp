@@ -16,7 +16,11 @@ bool TSerExtDlg::Execute() {
 }
 
 // The serial's line settings go into the component's own DCB, rewriting the
-// flag fields every time; the DCB's other members stay as they were.
+// flag fields every time; the DCB's other members stay as they were. This
+// mapping differs on purpose from the one the port opens with
+// (TSerial::ComposeDcb, serial_port.cpp): it is the dialog's view, in which
+// parity checking follows the parity and a line without handshake is off,
+// whatever ParityCheck, DTRActive and RTSActive say; those stay the serial's.
 TSerDlgData TSerExtDlg::SettingsOfSerial() {
   const TSerial& serial = *FSerial;
   FDcb.BaudRate = BaudRates[serial.Baudrate()];

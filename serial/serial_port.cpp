@@ -108,7 +108,12 @@ void TSerial::ComposeFlags() {
   FDcb.fDummy2 = 0;
 }
 
-// Overwrites what BuildCommDCBA left in FDcb with the properties.
+// Overwrites what BuildCommDCBA left in FDcb with the properties. This is the
+// DCB the port opens with, and it differs on purpose from the settings
+// component's (TSerExtDlg::SettingsOfSerial, serextdlg.cpp): here every
+// property counts (ParityCheck sets fParity, DTRActive and RTSActive drive
+// the lines without a handshake, the limits and characters), there only what
+// the dialog shows and edits.
 void TSerial::ComposeDcb() {
   FDcb.BaudRate = BaudRates[FBaudrate];
   FDcb.ByteSize = static_cast<BYTE>(FDataBits + 4);

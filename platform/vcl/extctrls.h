@@ -11,6 +11,12 @@
 
 #include "controls.h"
 
+namespace vcl {
+class WSPanel;
+class WSImage;
+class WSTimer;
+}  // namespace vcl
+
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TPanel : public TWinControl {
@@ -20,6 +26,7 @@ class TPanel : public TWinControl {
   void SetBevelOuter(TBevelCut value);
 
  private:
+  vcl::WSPanel* FPanel;  // the widget's panel side
   TBevelCut FBevelOuter = bvRaised;
 };
 
@@ -33,7 +40,10 @@ class TImage : public TControl {
   void SetPicture(int Width, int Height, const std::uint8_t* rgb);
 
  private:
+  vcl::WSImage* FPicture;  // the widget's picture side
   bool FAutoSize = false;
+  int FPictureWidth = 0;
+  int FPictureHeight = 0;
 };
 
 class TTimer : public TComponent {
@@ -48,8 +58,7 @@ class TTimer : public TComponent {
 
  private:
   void Update();
-  struct Impl;
-  std::unique_ptr<Impl> FImpl;
+  std::unique_ptr<vcl::WSTimer> FTimer;
   unsigned FInterval = 1000;
   bool FEnabled = true;
 };

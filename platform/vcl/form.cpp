@@ -1,7 +1,11 @@
 // TCustomForm and TButton: which button a dialog key presses, modal results
 // and placement, on the backend contract of wsforms.h.
 #include "forms.h"
+
+#include <algorithm>
+
 #include "stdctrls.h"
+#include "wsdialogs.h"
 
 namespace {
 
@@ -126,8 +130,10 @@ TModalResult TCustomForm::ShowModal() {
   FModalResult = mrNone;
   FForm->SetModal(true);
   FModalLoopRuns = true;
+  Application->FModalForms.push_back(this);
   SetVisible(true);
   if (FModalResult == mrNone) FForm->RunModalLoop();
+  std::erase(Application->FModalForms, this);
   FModalLoopRuns = false;
   Widget()->SetVisible(false);
   FForm->SetModal(false);
@@ -141,6 +147,7 @@ bool TCustomForm::CloseRequested() {
   if (OnClose) vcl::Guarded([&] { OnClose(this, action); });
   if (action == caNone) return false;
   if (FModalLoopRuns && FModalResult == mrNone) SetModalResult(mrCancel);
+  if (Application->MainForm() == this) Application->MainFormClosed();
   return true;
 }
 
@@ -162,6 +169,16 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::ShowException(const std::exception& E) { vcl::ShowErrorBox(FTitle, E.what()); }
+
+// The main window can go while a modal one is open (closed from outside:
+// another X client, WM_CLOSE from taskkill); the program then ends as a
+// normal close does instead of running on with the modal window orphaned.
+void TApplication::MainFormClosed() {
+  for (TCustomForm* form : FModalForms)
+    if (form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+  vcl::CancelToolkitDialogs();
+  Terminate();
+}
 
 TCustomForm* vcl::ParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();

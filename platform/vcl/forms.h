@@ -8,10 +8,13 @@
 // controls. ShowModal shows the form and runs a nested event loop until
 // ModalResult becomes non-zero: a button with a ModalResult sets it, closing the
 // window through its close box sets mrCancel; so does another X client that
-// destroys the window, which closes it as its close box would. Position places the form when it
-// is shown: poScreenCenter centres it on the screen the first time (after each
-// write of Position), poDesigned keeps Left/Top. A form with a parent stays a
-// window of its own, kept above the parent's.
+// destroys the window, which closes it as its close box would. Closing the main
+// form ends the program whatever modal windows are open: each modal form ends
+// with mrCancel, the toolkit's own dialogs are cancelled and Run returns.
+// Position places the form when it is shown: poScreenCenter centres it on the
+// screen the first time (after each write of Position), poDesigned keeps
+// Left/Top. A form with a parent stays a window of its own, kept above the
+// parent's.
 //
 // `Application` wraps the Qt application, creating it in Initialize (or the
 // first time a control needs it) unless one exists already. It makes
@@ -38,6 +41,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "controls.h"
 #include "wsforms.h"
@@ -103,7 +107,8 @@ class TCustomForm : public TWinControl {
   // button (enabled and shown). Returns whether a button was pressed.
   bool DialogKey(TDialogKey key, TControl* focused);
   // The window is asked to close (close box, Close): runs OnClose and
-  // returns whether it closes; closing a modal form gives mrCancel.
+  // returns whether it closes; closing a modal form gives mrCancel, closing
+  // the main form ends the program, whatever modal windows are open.
   bool CloseRequested();
 
   TNotifyEvent OnCreate;
@@ -178,7 +183,10 @@ class TApplication : public TComponent {
 
  private:
   friend class TCustomForm;
+  // Ends every modal window, as its close box would, and then Run.
+  void MainFormClosed();
   AnsiString FTitle;
+  std::vector<TCustomForm*> FModalForms;  // showing modally now, innermost last; the GUI thread's
   TCustomForm* FMainForm = nullptr;
   bool FTerminated = false;
   void* FRunLoop = nullptr;

@@ -1,4 +1,5 @@
-// TLogMemo: its members on the view its widget holds (wslogmemo.h).
+// TLogMemo: its members on its view (logview.h), which its widget draws
+// (wslogmemo.h).
 #include "logmemo.h"
 
 #include "logview.h"
@@ -8,23 +9,22 @@ namespace {
 
 class TLogMemoLines : public TStrings {
  public:
-  TLogMemoLines(TLogMemo* memo, vcl::WSLogMemo* pane) : FMemo(memo), FPane(pane) {}
+  explicit TLogMemoLines(TLogMemo* memo) : FMemo(memo) {}
   int Add(const AnsiString& s) override {
-    FMemo->AppendText((FPane->View().Text().LastLineEmpty() ? "" : "\n") + s + "\n");
+    FMemo->AppendText((FMemo->View().Text().LastLineEmpty() ? "" : "\n") + s + "\n");
     return FMemo->LineCount() - 1;
   }
   void Clear() override { FMemo->Clear(); }
   int Count() const override { return FMemo->LineCount(); }
   AnsiString Strings(int index) const override {
     if (index < 0 || index >= FMemo->LineCount()) return {};
-    const vcl::LogText& text = FPane->View().Text();
+    const vcl::LogText& text = FMemo->View().Text();
     const vcl::LogText::Row row = text.RowAt(index);
     return text.Bytes(row.Start, row.Length);
   }
 
  private:
   TLogMemo* FMemo;
-  vcl::WSLogMemo* FPane;
 };
 
 }  // namespace
@@ -32,37 +32,40 @@ class TLogMemoLines : public TStrings {
 TLogMemo::TLogMemo(TComponent* AOwner)
     : TWinControl(AOwner, vcl::NewLogMemoWidget(this), true),
       FPane(dynamic_cast<vcl::WSLogMemo*>(Widget())),
-      FLines(std::make_unique<TLogMemoLines>(this, FPane)) {
+      FView(std::make_unique<vcl::LogView>(*dynamic_cast<vcl::WSLogView*>(Widget()))),
+      FLines(std::make_unique<TLogMemoLines>(this)) {
   SetScrollBars(ssNone);
 }
 
-TLogMemo::~TLogMemo() = default;
+// The widget leaves its parent while the view it draws still exists: being
+// moved can make it fit the view to the pane again.
+TLogMemo::~TLogMemo() { SetParent(nullptr); }
 
-AnsiString TLogMemo::Text() const { return FPane->View().Text().Text(); }
+AnsiString TLogMemo::Text() const { return FView->Text().Text(); }
 
 void TLogMemo::SetText(const AnsiString& value) {
   Clear();
   AppendText(value);
 }
 
-void TLogMemo::Clear() { FPane->View().Clear(); }
+void TLogMemo::Clear() { FView->Clear(); }
 
 void TLogMemo::AppendText(const AnsiString& s) {
-  FPane->View().Text().Append(s);
-  FPane->View().Appended();
+  FView->Text().Append(s);
+  FView->Appended();
 }
 
 int TLogMemo::LineCount() {
   FPane->FitToPane();
-  const vcl::LogText& text = FPane->View().Text();
+  const vcl::LogText& text = FView->Text();
   return static_cast<int>(text.RowCount()) - (text.LastLineEmpty() ? 1 : 0);
 }
 
-int TLogMemo::TopLine() const { return static_cast<int>(FPane->View().Top()); }
+int TLogMemo::TopLine() const { return static_cast<int>(FView->Top()); }
 
 void TLogMemo::ScrollLines(int delta) {
   FPane->FitToPane();
-  FPane->View().ScrollTo(FPane->View().Top() + delta);
+  FView->ScrollTo(FView->Top() + delta);
 }
 
 LRESULT TLogMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -20,8 +20,9 @@
 #include "stdctrls.h"
 
 namespace vcl {
+class LogView;
 class WSLogMemo;
-}
+}  // namespace vcl
 
 class TLogMemo : public TWinControl {
  public:
@@ -44,12 +45,17 @@ class TLogMemo : public TWinControl {
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle value);
 
+  // For the backend: the pane's text, its top line, the caret and the
+  // selection, which the widget draws and hands keys and clicks to.
+  vcl::LogView& View() const { return *FView; }
+
  protected:
   // EM_LINESCROLL, as TMemo.
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   vcl::WSLogMemo* FPane;  // the widget's memo side
+  std::unique_ptr<vcl::LogView> FView;
   std::unique_ptr<TStrings> FLines;
   TScrollStyle FScrollBars = ssNone;
 };

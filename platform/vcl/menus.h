@@ -12,6 +12,11 @@
 
 #include "classes.h"
 
+namespace vcl {
+class WSMenuItem;
+class WSMenuBar;
+}  // namespace vcl
+
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* AOwner);
@@ -31,8 +36,12 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMainMenu;
-  struct Impl;
-  std::unique_ptr<Impl> FImpl;
+  // A main menu's root, on the bar's widget.
+  explicit TMenuItem(std::unique_ptr<vcl::WSMenuItem> widget);
+  int IndexOf(const TMenuItem* item) const;
+  // Shows the item's caption and default state in its parent's menu.
+  void ShowEntry();
+  std::unique_ptr<vcl::WSMenuItem> FWidget;
   AnsiString FCaption;
   bool FDefault = false;
   TMenuItem* FParent = nullptr;
@@ -45,9 +54,9 @@ class TMainMenu : public TComponent {
   ~TMainMenu() override;
   TMenuItem* Items() const { return FItems.get(); }
   // The menu bar widget, opaque to the units.
-  void* Bar() const { return FBar; }
+  void* Bar() const;
 
  private:
-  void* FBar;
+  vcl::WSMenuBar* FBar;  // the root item's widget
   std::unique_ptr<TMenuItem> FItems;
 };

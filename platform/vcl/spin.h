@@ -6,10 +6,13 @@
 
 #include "controls.h"
 
+enum class TSpinArrow { Up, Down };
+
 class TSpinButton : public TWinControl {
  public:
   explicit TSpinButton(TComponent* AOwner);
   TNotifyEvent OnUpClick;
   TNotifyEvent OnDownClick;
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // For the backend: an arrow was clicked, or its key pressed.
+  void Click(TSpinArrow arrow);
 };

@@ -2,10 +2,11 @@
 // TLogMemo (logmemo.h) ask of the widget that shows it.
 //
 // How it works: the linked backend's NewLogMemoWidget returns a WSControl
-// that is also the memo's WSLogMemo; its widget owns the memo's LogView and
-// is the view's WSLogView. TLogMemo's members work on the view; the widget
-// draws the view's lines, tells it the pane's size and hands it keys and mouse
-// clicks.
+// that is also the memo's WSLogMemo and its view's WSLogView. The TLogMemo
+// owns its LogView (TLogMemo::View) and its members work on it; the view
+// calls the widget back through WSLogView when what shows changed, and the
+// widget draws the view's lines, tells it the pane's size and hands it keys,
+// mouse clicks and scroll bar moves.
 #pragma once
 
 #include <memory>
@@ -36,7 +37,6 @@ class WSLogView {
 class WSLogMemo {
  public:
   virtual ~WSLogMemo() = default;
-  virtual LogView& View() = 0;
   // Fits the view's columns and rows to the pane's present size.
   virtual void FitToPane() = 0;
   virtual void SetVerticalScrollBar(bool shown) = 0;

@@ -55,6 +55,7 @@ class ProgramOnX {
 
 struct BeforeClosing {
   const char* name;
+  bool connect;  // press "&Verbinden" first
   // What the user does in the connected program first, given its main window.
   void (*act)(const XServer& x, ProgramOnX& program, const std::string& main);
 };
@@ -68,8 +69,10 @@ TEST_P(MainWindowDestroyedOutside, EndsWithStatusZeroAndLeavesThePortFree) {
   ProgramOnX program(x);
   const std::string main = x.Window("Quorvel");
   ASSERT_FALSE(main.empty()) << "the main window never showed";
-  program.Keys(main, "alt+v");  // "&Verbinden"
-  ASSERT_TRUE(WaitUntil([&] { return program.HoldsPort(); })) << "the program did not connect";
+  if (GetParam().connect) {
+    program.Keys(main, "alt+v");  // "&Verbinden"
+    ASSERT_TRUE(WaitUntil([&] { return program.HoldsPort(); })) << "the program did not connect";
+  }
   GetParam().act(x, program, main);
 
   x.Xdotool({"windowclose", main});
@@ -79,10 +82,10 @@ TEST_P(MainWindowDestroyedOutside, EndsWithStatusZeroAndLeavesThePortFree) {
 
 INSTANTIATE_TEST_SUITE_P(
     OutsideClose, MainWindowDestroyedOutside,
-    ::testing::Values(BeforeClosing{"Connected", [](const XServer&, ProgramOnX&, const std::string&) {}},
+    ::testing::Values(BeforeClosing{"Connected", true, [](const XServer&, ProgramOnX&, const std::string&) {}},
                       // The modal settings dialog destroyed first ends its loop as its
                       // close box would; it then opens again in a window of its own.
-                      BeforeClosing{"SettingsDialogDestroyedFirst",
+                      BeforeClosing{"SettingsDialogDestroyedFirst", true,
                                     [](const XServer& x, ProgramOnX& program, const std::string& main) {
                                       for (int round = 0; round < 2; ++round) {
                                         // "&Einstellungen" > "&Schnittstelle..."
@@ -93,6 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                                         x.Xdotool({"windowclose", dialog});
                                         ASSERT_TRUE(WaitUntil([&] { return x.Shown("Einstellungen").empty(); }));
                                       }
+                                    }},
+                      // A modal window still open when the main window goes ends
+                      // with it: one of the program's own, and one of the toolkit's.
+                      BeforeClosing{"SettingsDialogOpen", true,
+                                    [](const XServer& x, ProgramOnX& program, const std::string& main) {
+                                      program.Keys(main, "alt+e");
+                                      x.Xdotool({"key", "s"});
+                                      ASSERT_FALSE(x.Window("Einstellungen").empty())
+                                          << "the settings dialog never showed";
+                                    }},
+                      // "h" works while the port is closed; Tab reaches it from "&Verbinden".
+                      BeforeClosing{"FileDialogOpen", false,
+                                    [](const XServer& x, ProgramOnX& program, const std::string& main) {
+                                      program.Keys(main, "Tab");
+                                      x.Xdotool({"key", "space"});
+                                      ASSERT_FALSE(x.Window("Hex File auswählen").empty())
+                                          << "the file dialog never showed";
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 

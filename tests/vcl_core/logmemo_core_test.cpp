@@ -17,8 +17,8 @@ class LogMemoCore : public ::testing::Test {
   RecordingLogMemo& Pane() const { return *dynamic_cast<RecordingLogMemo*>(memo->Widget()); }
   TScrollBarProbe BarState() const {
     return [this] {
-      const auto last = static_cast<int>(Pane().view.Text().RowCount() - 1);
-      return TScrollBarState{static_cast<int>(Pane().view.Top()), last};
+      const auto last = static_cast<int>(memo->View().Text().RowCount() - 1);
+      return TScrollBarState{static_cast<int>(memo->View().Top()), last};
     };
   }
   TForm form{nullptr};
@@ -46,7 +46,7 @@ TEST_F(LogMemoCore, ScrollBarsTurnTheVerticalBarOnAndOff) {
 // stay after the drop.
 TEST_F(LogMemoCore, PastItsCeilingTheOldestLinesGoAndTheNoticeIsTheFirstLine) {
   CheckPastTheCeiling(memo, BarState());
-  const vcl::LogText& text = Pane().view.Text();
+  const vcl::LogText& text = memo->View().Text();
   ASSERT_GT(text.Dropped(), 0u);
   const std::uint64_t kept = text.Size() - vcl::LogText::kDroppedNotice.size() - 1;
   EXPECT_LE(kept, vcl::LogText::kMostCharacters);

@@ -8,7 +8,9 @@ std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) { return s
 
 std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton*) { return std::make_unique<RecordingButton>(); }
 
-std::unique_ptr<vcl::WSControl> vcl::NewLogMemoWidget(TLogMemo*) { return std::make_unique<RecordingLogMemo>(); }
+std::unique_ptr<vcl::WSControl> vcl::NewLogMemoWidget(TLogMemo* memo) {
+  return std::make_unique<RecordingLogMemo>(memo);
+}
 
 std::unique_ptr<vcl::WSControl> vcl::NewStatusBarWidget(TStatusBar*) { return std::make_unique<RecordingStatusBar>(); }
 

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "forms.h"
+#include "logmemo.h"
 #include "logview.h"
 #include "window_table.h"
 #include "wscomctrls.h"
@@ -111,13 +112,13 @@ class RecordingButton : public RecordingWidget, public vcl::WSButton {
 // A log memo's pane in character cells of 8 x 16 pixels.
 class RecordingLogMemo : public RecordingWidget, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
-  vcl::LogView view{*this};
+  explicit RecordingLogMemo(TLogMemo* memo) : memo(memo) {}
+  TLogMemo* memo;
   bool verticalScrollBar = false;
   std::vector<std::string> copied;
-  vcl::LogView& View() override { return view; }
   void FitToPane() override {
-    view.FitColumns(bounds.Width / 8);
-    view.SetVisibleRows(bounds.Height / 16);
+    memo->View().FitColumns(bounds.Width / 8);
+    memo->View().SetVisibleRows(bounds.Height / 16);
   }
   void SetVerticalScrollBar(bool shown) override { verticalScrollBar = shown; }
   void ScrollChanged() override {}

@@ -1,3 +1,4 @@
+// The toolkit's file dialog and message boxes.
 #include "dialogs.h"
 
 #include <QApplication>
@@ -7,10 +8,11 @@
 #include <QTreeView>
 
 #include "ansi.h"
-#include "forms.h"
 #include "paths.h"
 #include "text.h"
 #include "vclqt.h"
+#include "wsdialogs.h"
+#include "wsforms.h"
 
 namespace {
 
@@ -49,29 +51,39 @@ class TFittedColumns {
   QHeaderView* FHeader = nullptr;
 };
 
+// A box of the toolkit, modal to the active window, named for the tests.
+void ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& message, const QString& name) {
+  vcl::EnsureApplication();
+  QMessageBox box(icon, vcl::FromAnsi(title), vcl::FromAnsi(message), QMessageBox::Ok, QApplication::activeWindow());
+  box.setObjectName(name);
+  box.exec();
+}
+
 }  // namespace
 
-bool TOpenDialog::Execute() {
-  vcl::EnsureApplication();
-  QFileDialog dialog(QApplication::activeWindow(), vcl::FromAnsi(Title), HostPathOf(InitialDir));
+std::optional<std::string> vcl::RunOpenDialog(const TOpenRequest& request) {
+  EnsureApplication();
+  QFileDialog dialog(QApplication::activeWindow(), FromAnsi(request.Title), HostPathOf(request.InitialDir));
   dialog.setObjectName(QStringLiteral("TOpenDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const TFittedColumns fitted(dialog);
-  const QString name = vcl::FromAnsi(FileName);
-  if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
-    dialog.setNameFilter(name);
-  else if (!name.isEmpty())
-    dialog.selectFile(HostPathOf(FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  FileName = WindowsPathOf(dialog.selectedFiles().front());
-  return true;
+  if (!request.Filter.empty()) dialog.setNameFilter(FromAnsi(request.Filter));
+  if (!request.File.empty()) dialog.selectFile(HostPathOf(request.File));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return WindowsPathOf(dialog.selectedFiles().front());
 }
 
-void ShowMessage(const AnsiString& Msg) {
-  vcl::EnsureApplication();
-  QMessageBox box(QMessageBox::NoIcon, vcl::FromAnsi(Application->Title()), vcl::FromAnsi(Msg), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName(QStringLiteral("ShowMessage"));
-  box.exec();
+void vcl::ShowMessageBox(const std::string& title, const std::string& message) {
+  ShowBox(QMessageBox::NoIcon, title, message, QStringLiteral("ShowMessage"));
+}
+
+// Our forms are plain windows: every dialog is the toolkit's.
+void vcl::CancelToolkitDialogs() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+}
+
+void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
+  ShowBox(QMessageBox::Critical, title, message, QStringLiteral("ShowException"));
 }

@@ -1,3 +1,4 @@
+// The widgets of TPanel and TImage, and TTimer's timer, on Qt.
 #include "extctrls.h"
 
 #include <QFrame>
@@ -7,71 +8,59 @@
 #include <QTimer>
 
 #include "vclqt.h"
+#include "wsextctrls.h"
 
-using vcl::WidgetOf;
+namespace {
 
-// ---- TPanel ----
-
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QFrame>(this), false) {
-  SetBevelOuter(bvRaised);
-}
-
-void TPanel::SetBevelOuter(TBevelCut value) {
-  FBevelOuter = value;
-  auto* frame = static_cast<QFrame*>(WidgetOf(this));
-  switch (value) {
-    case bvNone: frame->setFrameStyle(QFrame::NoFrame); break;
-    case bvLowered: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
-    case bvRaised: frame->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+class QtPanel : public vcl::QtControl, public vcl::WSPanel {
+ public:
+  explicit QtPanel(TPanel* panel) : QtControl(panel, new QFrame) {}
+  void SetBevel(TBevelCut bevel) override {
+    auto* frame = static_cast<QFrame*>(Widget());
+    switch (bevel) {
+      case bvNone: frame->setFrameStyle(QFrame::NoFrame); break;
+      case bvLowered: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+      case bvRaised: frame->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+    }
   }
-}
-
-// ---- TImage ----
-
-TImage::TImage(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>(this)) {
-  static_cast<QLabel*>(WidgetOf(this))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void TImage::SetAutoSize(bool value) {
-  FAutoSize = value;
-  auto* label = static_cast<QLabel*>(WidgetOf(this));
-  if (value && !label->pixmap().isNull()) label->resize(label->pixmap().size());
-}
-
-void TImage::SetPicture(int Width, int Height, const std::uint8_t* rgb) {
-  const QImage image(rgb, Width, Height, 3 * Width, QImage::Format_RGB888);
-  static_cast<QLabel*>(WidgetOf(this))->setPixmap(QPixmap::fromImage(image));  // copies the pixels
-  SetAutoSize(FAutoSize);
-}
-
-// ---- TTimer ----
-
-struct TTimer::Impl {
-  QTimer timer;
 };
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-  vcl::EnsureApplication();
-  FImpl = std::make_unique<Impl>();
-  QObject::connect(&FImpl->timer, &QTimer::timeout, &FImpl->timer, [this] { vcl::Fire(OnTimer, this); });
-  Update();
+class QtImage : public vcl::QtControl, public vcl::WSImage {
+ public:
+  explicit QtImage(TImage* image) : QtControl(image, new QLabel) {
+    static_cast<QLabel*>(Widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  void SetPicture(int width, int height, const std::uint8_t* rgb) override {
+    const QImage image(rgb, width, height, 3 * width, QImage::Format_RGB888);
+    static_cast<QLabel*>(Widget())->setPixmap(QPixmap::fromImage(image));  // copies the pixels
+  }
+};
+
+class QtTimer : public vcl::WSTimer {
+ public:
+  explicit QtTimer(std::function<void()> elapsed) {
+    QObject::connect(&FTimer, &QTimer::timeout, &FTimer, std::move(elapsed));
+  }
+  void Start(unsigned interval) override { FTimer.start(static_cast<int>(interval)); }
+  void Stop() override { FTimer.stop(); }
+
+ private:
+  QTimer FTimer;
+};
+
+}  // namespace
+
+std::unique_ptr<vcl::WSControl> vcl::NewPanelWidget(TPanel* panel) {
+  EnsureApplication();
+  return std::make_unique<QtPanel>(panel);
 }
 
-TTimer::~TTimer() = default;
-
-void TTimer::SetInterval(unsigned value) {
-  FInterval = value;
-  Update();
+std::unique_ptr<vcl::WSControl> vcl::NewImageWidget(TImage* image) {
+  EnsureApplication();
+  return std::make_unique<QtImage>(image);
 }
 
-void TTimer::SetEnabled(bool value) {
-  FEnabled = value;
-  Update();
-}
-
-void TTimer::Update() {
-  if (FEnabled && FInterval > 0)
-    FImpl->timer.start(static_cast<int>(FInterval));
-  else
-    FImpl->timer.stop();
+std::unique_ptr<vcl::WSTimer> vcl::NewTimer(std::function<void()> elapsed) {
+  EnsureApplication();
+  return std::make_unique<QtTimer>(std::move(elapsed));
 }

@@ -191,11 +191,7 @@ class FormWindow : public QWidget {
     if (Resized) Resized();
   }
 
-  void closeEvent(QCloseEvent* e) override {
-    const bool accept = FForm->CloseRequested();
-    e->setAccepted(accept);
-    if (accept && Application->MainForm() == FForm) Application->Terminate();
-  }
+  void closeEvent(QCloseEvent* e) override { e->setAccepted(FForm->CloseRequested()); }
 
   void keyPressEvent(QKeyEvent* e) override {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -319,14 +315,6 @@ class QtForm : public vcl::QtControl, public vcl::WSForm {
 std::unique_ptr<vcl::WSControl> vcl::NewFormWidget(TCustomForm* form) {
   EnsureApplication();
   return std::make_unique<QtForm>(form);
-}
-
-void vcl::ShowErrorBox(const std::string& title, const std::string& message) {
-  EnsureApplication();
-  QMessageBox box(QMessageBox::Critical, FromAnsi(title), FromAnsi(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName(QStringLiteral("ShowException"));
-  box.exec();
 }
 
 // ---- TApplication ----

@@ -31,45 +31,41 @@ QString Decode(const std::string& bytes) {
   return s;
 }
 
-class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
+// Draws the memo's view and hands it input; the memo owns the view, made
+// after this widget, so nothing here reaches it before the memo is built.
+class LogWidget : public QAbstractScrollArea {
  public:
-  LogWidget() : FView(*this) {
+  explicit LogWidget(TLogMemo* memo) : FMemo(memo) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { FView.ScrollTo(value); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { View().ScrollTo(value); });
     Measure();
   }
 
-  vcl::LogView& View() { return FView; }
+  vcl::LogView& View() const { return FMemo->View(); }
 
   // The characters that fit the pane's width, the lines its height.
   void FitColumns() {
-    FView.FitColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / FCharWidth));
-    FView.SetVisibleRows(VisibleRows());
+    View().FitColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / FCharWidth));
+    View().SetVisibleRows(VisibleRows());
   }
 
   // The scroll bar shows the view's top line; the last line can reach the top.
-  void ScrollChanged() override {
+  void ScrollChanged() {
     QScrollBar* bar = verticalScrollBar();
     // The view has the top line already; the bar only shows it.
     const QSignalBlocker quiet(bar);
-    bar->setPageStep(FView.VisibleRows());
-    bar->setRange(0, static_cast<int>(FView.Text().RowCount() - 1));
-    bar->setValue(static_cast<int>(FView.Top()));
+    bar->setPageStep(View().VisibleRows());
+    bar->setRange(0, static_cast<int>(View().Text().RowCount() - 1));
+    bar->setValue(static_cast<int>(View().Top()));
     viewport()->update();
   }
-  void Invalidate() override { viewport()->update(); }
-  void CopyToClipboard(const std::string& bytes) override { QGuiApplication::clipboard()->setText(Decode(bytes)); }
-  void SelectionChanged(const std::string& bytes) override {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection()) clipboard->setText(Decode(bytes), QClipboard::Selection);
-  }
 
-  int Top() const { return static_cast<int>(FView.Top()); }
+  int Top() const { return static_cast<int>(View().Top()); }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -90,7 +86,7 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& pal = palette();
-    const vcl::LogText& text = FView.Text();
+    const vcl::LogText& text = View().Text();
     const std::int64_t rows = text.RowCount();
     for (int r = 0; r <= VisibleRows() && Top() + r < rows; ++r) {
       const vcl::LogText::Row row = text.RowAt(Top() + r);
@@ -99,7 +95,7 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
       // The notice is ours, not received: it shows so.
       painter.setPen(pal.color(Top() + r < text.NoticeRows() ? QPalette::PlaceholderText : QPalette::Text));
       painter.drawText(QPointF(kMargin, y + FAscent), line);
-      const vcl::LogView::TCells selected = FView.SelectedCells(Top() + r);
+      const vcl::LogView::TCells selected = View().SelectedCells(Top() + r);
       if (selected.Count > 0) {
         const auto first = static_cast<qsizetype>(selected.First);
         const auto count = static_cast<qsizetype>(selected.Count);
@@ -110,9 +106,9 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
       }
     }
     if (hasFocus()) {
-      const std::int64_t caretRow = text.RowOf(FView.Caret()) - Top();
+      const std::int64_t caretRow = text.RowOf(View().Caret()) - Top();
       if (caretRow >= 0 && caretRow <= VisibleRows()) {
-        const qreal x = kMargin + static_cast<qreal>(FView.Caret() - text.RowAt(Top() + caretRow).Start) * FCharWidth;
+        const qreal x = kMargin + static_cast<qreal>(View().Caret() - text.RowAt(Top() + caretRow).Start) * FCharWidth;
         const qreal y = kMargin + caretRow * FLineHeight;
         painter.fillRect(QRectF(x, y, 1, FLineHeight), pal.color(QPalette::Text));
       }
@@ -121,20 +117,20 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
 
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
-    FView.MoveCaret(OffsetAt(e->position()), e->modifiers() & Qt::ShiftModifier);
+    View().MoveCaret(OffsetAt(e->position()), e->modifiers() & Qt::ShiftModifier);
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!(e->buttons() & Qt::LeftButton)) return;
     // Dragging past an edge scrolls.
-    if (e->position().y() < 0) FView.ScrollTo(Top() - 1);
-    if (e->position().y() > viewport()->height()) FView.ScrollTo(Top() + 1);
-    FView.MoveCaret(OffsetAt(e->position()), true);
+    if (e->position().y() < 0) View().ScrollTo(Top() - 1);
+    if (e->position().y() > viewport()->height()) View().ScrollTo(Top() + 1);
+    View().MoveCaret(OffsetAt(e->position()), true);
   }
 
   void keyPressEvent(QKeyEvent* e) override {
-    if (e == QKeySequence::Copy) return FView.Copy();
-    if (e == QKeySequence::SelectAll) return FView.SelectAll();
+    if (e == QKeySequence::Copy) return View().Copy();
+    if (e == QKeySequence::SelectAll) return View().SelectAll();
     static constexpr std::pair<int, vcl::TLogKey> kKeys[] = {
         {Qt::Key_Left, vcl::TLogKey::Left},     {Qt::Key_Right, vcl::TLogKey::Right},
         {Qt::Key_Up, vcl::TLogKey::Up},         {Qt::Key_Down, vcl::TLogKey::Down},
@@ -142,7 +138,7 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
         {Qt::Key_Home, vcl::TLogKey::Home},     {Qt::Key_End, vcl::TLogKey::End}};
     for (const auto& [qtKey, key] : kKeys)
       if (e->key() == qtKey)
-        return FView.KeyDown(key, e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier);
+        return View().KeyDown(key, e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier);
     e->ignore();  // Enter to the form's default button, the rest to the form
   }
 
@@ -150,13 +146,13 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
     QMenu menu(this);
     QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + QLatin1Char('\t') +
                                    QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
-    copy->setEnabled(FView.HasSelection());
-    connect(copy, &QAction::triggered, this, [this] { FView.Copy(); });
+    copy->setEnabled(View().HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { View().Copy(); });
     menu.addSeparator();
     QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + QLatin1Char('\t') +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    all->setEnabled(FView.Text().Size() > 0);
-    connect(all, &QAction::triggered, this, [this] { FView.SelectAll(); });
+    all->setEnabled(View().Text().Size() > 0);
+    connect(all, &QAction::triggered, this, [this] { View().SelectAll(); });
     menu.exec(e->globalPos());
   }
 
@@ -173,20 +169,30 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
   std::uint64_t OffsetAt(QPointF point) const {
     const auto row = Top() + static_cast<std::int64_t>(std::floor((point.y() - kMargin) / FLineHeight));
     const double column = std::max(0.0, std::round((point.x() - kMargin) / FCharWidth));
-    return FView.OffsetInRow(row, static_cast<std::uint64_t>(column));
+    return View().OffsetInRow(row, static_cast<std::uint64_t>(column));
   }
 
-  vcl::LogView FView;
+  TLogMemo* FMemo;
   qreal FCharWidth = 8;
   qreal FLineHeight = 16;
   qreal FAscent = 12;
 };
 
 // The memo's control: its widget is the LogWidget.
-class QtLogMemo : public vcl::QtControl, public vcl::WSLogMemo {
+class QtLogMemo : public vcl::QtControl, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
-  explicit QtLogMemo(TLogMemo* memo) : QtControl(memo, new LogWidget) {}
-  vcl::LogView& View() override { return Log()->View(); }
+  explicit QtLogMemo(TLogMemo* memo) : QtControl(memo, new LogWidget(memo)) {}
+
+  // ---- WSLogView ----
+  void ScrollChanged() override { Log()->ScrollChanged(); }
+  void Invalidate() override { Log()->viewport()->update(); }
+  void CopyToClipboard(const std::string& bytes) override { QGuiApplication::clipboard()->setText(Decode(bytes)); }
+  void SelectionChanged(const std::string& bytes) override {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(Decode(bytes), QClipboard::Selection);
+  }
+
+  // ---- WSLogMemo ----
   void FitToPane() override { Log()->FitColumns(); }
   void SetVerticalScrollBar(bool shown) override {
     Log()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

@@ -1,67 +1,67 @@
+// Menu items on Qt's actions and menus, a main menu on a menu bar.
 #include "menus.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <algorithm>
 
 #include "ansi.h"
 #include "vclqt.h"
+#include "wsmenus.h"
 
-// An item is an action; once it has children its action opens a submenu.
-// Neither has a Qt parent: the item owns both. The root item of a main menu
-// puts its children on the bar instead.
-struct TMenuItem::Impl {
-  QAction action;
-  std::unique_ptr<QMenu> submenu;
-  QMenuBar* bar = nullptr;
+namespace {
+
+// An item is an action; once it has children its action opens a submenu. A
+// main menu's root has no action and puts its children on the bar. None of
+// these has a Qt parent: the item's widget owns them.
+class QtMenuItem : public vcl::WSMenuBar {
+ public:
+  explicit QtMenuItem(TMenuItem* item) {
+    QObject::connect(&FAction, &QAction::triggered, &FAction, [item] { item->Click(); });
+  }
+  QtMenuItem() : FBar(std::make_unique<QMenuBar>()) {}
+
+  void* Bar() const override { return FBar.get(); }
+
+  void Insert(int index, WSMenuItem& child) override {
+    QWidget& menu = Menu();
+    const QList<QAction*> actions = menu.actions();
+    menu.insertAction(index < actions.size() ? actions[index] : nullptr, &ActionOf(child));
+  }
+  void Remove(int, WSMenuItem& child) override { Menu().removeAction(&ActionOf(child)); }
+  void ShowEntry(int, WSMenuItem& child, const std::string& caption, bool isDefault) override {
+    QAction& action = ActionOf(child);
+    action.setText(vcl::FromAnsi(caption));
+    QFont font = action.font();
+    font.setBold(isDefault);
+    action.setFont(font);
+  }
+
+ private:
+  static QAction& ActionOf(WSMenuItem& item) { return static_cast<QtMenuItem&>(item).FAction; }
+  // Where the children go: the bar, or the submenu, made with the first child.
+  QWidget& Menu() {
+    if (FBar) return *FBar;
+    if (!FSubmenu) {
+      FSubmenu = std::make_unique<QMenu>();
+      FAction.setMenu(FSubmenu.get());
+    }
+    return *FSubmenu;
+  }
+
+  QAction FAction;
+  std::unique_ptr<QMenu> FSubmenu;
+  std::unique_ptr<QMenuBar> FBar;
 };
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {
-  vcl::EnsureApplication();
-  FImpl = std::make_unique<Impl>();
-  QObject::connect(&FImpl->action, &QAction::triggered, &FImpl->action, [this] { Click(); });
+}  // namespace
+
+std::unique_ptr<vcl::WSMenuItem> vcl::NewMenuItem(TMenuItem* item) {
+  EnsureApplication();
+  return std::make_unique<QtMenuItem>(item);
 }
 
-TMenuItem::~TMenuItem() {
-  for (TMenuItem* child : FItems) child->FParent = nullptr;
-  if (FParent) std::erase(FParent->FItems, this);
+std::unique_ptr<vcl::WSMenuBar> vcl::NewMenuBar() {
+  EnsureApplication();
+  return std::make_unique<QtMenuItem>();
 }
-
-void TMenuItem::SetCaption(const AnsiString& value) {
-  FCaption = value;
-  FImpl->action.setText(vcl::FromAnsi(value));
-}
-
-void TMenuItem::SetDefault(bool value) {
-  FDefault = value;
-  QFont font = FImpl->action.font();
-  font.setBold(value);
-  FImpl->action.setFont(font);
-}
-
-void TMenuItem::Add(TMenuItem* item) {
-  item->FParent = this;
-  FItems.push_back(item);
-  if (FImpl->bar) {
-    FImpl->bar->addAction(&item->FImpl->action);
-    return;
-  }
-  if (!FImpl->submenu) {
-    FImpl->submenu = std::make_unique<QMenu>();
-    FImpl->action.setMenu(FImpl->submenu.get());
-  }
-  FImpl->submenu->addAction(&item->FImpl->action);
-}
-
-void TMenuItem::Click() { vcl::Fire(OnClick, this); }
-
-TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner) {
-  vcl::EnsureApplication();
-  auto* bar = new QMenuBar;
-  FBar = bar;
-  FItems = std::make_unique<TMenuItem>(nullptr);
-  FItems->FImpl->bar = bar;
-}
-
-TMainMenu::~TMainMenu() { delete static_cast<QMenuBar*>(FBar); }

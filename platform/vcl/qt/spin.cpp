@@ -1,9 +1,11 @@
+// TSpinButton's widget on Qt: two arrow buttons.
 #include "spin.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
 
 #include "vclqt.h"
+#include "wsspin.h"
 
 namespace {
 
@@ -12,13 +14,13 @@ class SpinWidget : public QWidget {
  public:
   explicit SpinWidget(TSpinButton* spin) {
     setFocusPolicy(Qt::StrongFocus);
-    for (auto [button, arrow, event] : {std::tuple{&FUp, Qt::UpArrow, &TSpinButton::OnUpClick},
-                                        std::tuple{&FDown, Qt::DownArrow, &TSpinButton::OnDownClick}}) {
+    for (auto [button, arrow, which] :
+         {std::tuple{&FUp, Qt::UpArrow, TSpinArrow::Up}, std::tuple{&FDown, Qt::DownArrow, TSpinArrow::Down}}) {
       *button = new QToolButton(this);
       (*button)->setArrowType(arrow);
       (*button)->setAutoRepeat(true);
       (*button)->setFocusPolicy(Qt::NoFocus);
-      connect(*button, &QToolButton::clicked, this, [spin, event] { vcl::Fire(spin->*event, spin); });
+      connect(*button, &QToolButton::clicked, this, [spin, which] { spin->Click(which); });
     }
   }
 
@@ -44,14 +46,20 @@ class SpinWidget : public QWidget {
   QToolButton* FDown;
 };
 
+// The halves follow the size at once, also while the widget is hidden (when
+// no resize event comes).
+class QtSpinButton : public vcl::QtControl {
+ public:
+  explicit QtSpinButton(TSpinButton* spin) : QtControl(spin, new SpinWidget(spin)) {}
+  void SetBounds(const vcl::TWidgetBounds& bounds) override {
+    QtControl::SetBounds(bounds);
+    static_cast<SpinWidget*>(Widget())->Arrange();
+  }
+};
+
 }  // namespace
 
-TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<SpinWidget>(this, this), true) {
-  SetBounds(0, 0, 20, 25);
-}
-
-// The halves follow the size at once, also while the widget is hidden.
-void TSpinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  static_cast<SpinWidget*>(vcl::WidgetOf(this))->Arrange();
+std::unique_ptr<vcl::WSControl> vcl::NewSpinButtonWidget(TSpinButton* spin) {
+  EnsureApplication();
+  return std::make_unique<QtSpinButton>(spin);
 }

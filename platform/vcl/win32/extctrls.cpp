@@ -1,21 +1,23 @@
-// Panels on a window class of the framework, timers on the thread's timers.
+// TPanel's widget on a window class of the framework, TTimer's timer on the
+// thread's timers.
 #include "extctrls.h"
 
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "vclwin32.h"
-
-// ---- TPanel ----
+#include "wsextctrls.h"
 
 namespace {
 
 // Paints its own face and its bevel; VCL panels do not take the parent's colour.
-class Win32Panel : public vcl::Win32Control {
+class Win32Panel : public vcl::Win32Control, public vcl::WSPanel {
  public:
   explicit Win32Panel(TPanel* panel)
       : Win32Control(panel, {vcl::FrameworkClass("QuorvelPanel", CS_HREDRAW | CS_VREDRAW), WS_CLIPCHILDREN}) {}
 
-  void SetBevel(TBevelCut bevel) {
+  void SetBevel(TBevelCut bevel) override {
     FBevel = bevel;
     InvalidateRect(Window(), nullptr, TRUE);
   }
@@ -37,66 +39,42 @@ class Win32Panel : public vcl::Win32Control {
   TBevelCut FBevel = bvRaised;
 };
 
-}  // namespace
-
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<Win32Panel>(this), false) {
-  SetBevelOuter(bvRaised);
-}
-
-void TPanel::SetBevelOuter(TBevelCut value) {
-  FBevelOuter = value;
-  static_cast<Win32Panel*>(Widget())->SetBevel(value);
-}
-
-// ---- TTimer ----
-
-namespace {
-
-// The running timers by their identifiers; the GUI thread's only.
-std::map<UINT_PTR, TTimer*>& RunningTimers() {
-  static std::map<UINT_PTR, TTimer*> timers;
-  return timers;
-}
-
-void CALLBACK TimerFired(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto it = RunningTimers().find(id);
-  if (it != RunningTimers().end()) vcl::Fire(it->second->OnTimer, it->second);
-}
-
-}  // namespace
-
 // A thread timer: its WM_TIMER is dispatched by every message loop of the
 // GUI thread, modal ones and message boxes included.
-struct TTimer::Impl {
-  UINT_PTR id = 0;
+class Win32Timer : public vcl::WSTimer {
+ public:
+  explicit Win32Timer(std::function<void()> elapsed) : FElapsed(std::move(elapsed)) {}
+  ~Win32Timer() override { Stop(); }
+  void Start(unsigned interval) override {
+    Stop();
+    FId = SetTimer(nullptr, 0, interval, &Fired);
+    if (FId) Running()[FId] = this;
+  }
+  void Stop() override {
+    if (!FId) return;
+    KillTimer(nullptr, FId);
+    Running().erase(std::exchange(FId, 0));
+  }
+
+ private:
+  // The running timers by their identifiers; the GUI thread's only.
+  static std::map<UINT_PTR, Win32Timer*>& Running() {
+    static std::map<UINT_PTR, Win32Timer*> timers;
+    return timers;
+  }
+  static void CALLBACK Fired(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto it = Running().find(id);
+    if (it != Running().end()) it->second->FElapsed();
+  }
+  std::function<void()> FElapsed;
+  UINT_PTR FId = 0;
 };
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<Impl>()) {
-  vcl::EnsureApplication();
-  Update();
-}
+}  // namespace
 
-TTimer::~TTimer() {
-  FEnabled = false;
-  Update();
-}
+std::unique_ptr<vcl::WSControl> vcl::NewPanelWidget(TPanel* panel) { return NewWidget<Win32Panel>(panel); }
 
-void TTimer::SetInterval(unsigned value) {
-  FInterval = value;
-  Update();
-}
-
-void TTimer::SetEnabled(bool value) {
-  FEnabled = value;
-  Update();
-}
-
-void TTimer::Update() {
-  if (FImpl->id) {
-    KillTimer(nullptr, FImpl->id);
-    RunningTimers().erase(std::exchange(FImpl->id, 0));
-  }
-  if (!FEnabled || FInterval == 0) return;
-  FImpl->id = SetTimer(nullptr, 0, FInterval, &TimerFired);
-  if (FImpl->id) RunningTimers()[FImpl->id] = this;
+std::unique_ptr<vcl::WSTimer> vcl::NewTimer(std::function<void()> elapsed) {
+  EnsureApplication();
+  return std::make_unique<Win32Timer>(std::move(elapsed));
 }

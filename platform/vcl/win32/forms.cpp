@@ -175,10 +175,7 @@ class Win32Form : public vcl::Win32Control, public vcl::WSForm {
   LRESULT WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
       case WM_CLOSE:
-        if (FForm->CloseRequested()) {
-          ShowWindow(Window(), SW_HIDE);
-          if (Application->MainForm() == FForm) Application->Terminate();
-        }
+        if (FForm->CloseRequested()) ShowWindow(Window(), SW_HIDE);
         return 0;
       case WM_ACTIVATE:
         // The focus leaves with the window and comes back where it was; a

@@ -1,21 +1,19 @@
-// TImage: a window of our own that draws its picture at its top left corner.
+// TImage's widget: a window of our own that draws its picture at its top left corner.
 #include "extctrls.h"
 
 #include <vector>
 
 #include "vclwin32.h"
+#include "wsextctrls.h"
 
 namespace {
 
-class PictureWidget : public vcl::Win32Control {
+class PictureWidget : public vcl::Win32Control, public vcl::WSImage {
  public:
   explicit PictureWidget(TControl* image) : Win32Control(image, {vcl::FrameworkClass("QuorvelImage")}) {}
 
-  int PictureWidth() const { return FWidth; }
-  int PictureHeight() const { return FHeight; }
-
   // Kept as the display takes it: 32-bit blue, green, red, unused.
-  void SetPicture(int width, int height, const std::uint8_t* rgb) {
+  void SetPicture(int width, int height, const std::uint8_t* rgb) override {
     FWidth = width;
     FHeight = height;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -53,19 +51,6 @@ class PictureWidget : public vcl::Win32Control {
   std::vector<std::uint8_t> FBgrx;
 };
 
-PictureWidget* PictureOf(const TImage* image) { return static_cast<PictureWidget*>(image->Widget()); }
-
 }  // namespace
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<PictureWidget>(this)) {}
-
-void TImage::SetAutoSize(bool value) {
-  FAutoSize = value;
-  const PictureWidget* picture = PictureOf(this);
-  if (value && picture->PictureWidth() > 0) SetBounds(Left(), Top(), picture->PictureWidth(), picture->PictureHeight());
-}
-
-void TImage::SetPicture(int Width, int Height, const std::uint8_t* rgb) {
-  PictureOf(this)->SetPicture(Width, Height, rgb);
-  SetAutoSize(FAutoSize);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewImageWidget(TImage* image) { return NewWidget<PictureWidget>(image); }

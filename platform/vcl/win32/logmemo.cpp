@@ -49,21 +49,22 @@ HFONT FixedPitchFont(HFONT font) {
   return made;
 }
 
+// Draws the memo's view and hands it input; the memo owns the view, made
+// after this widget: the view is reached only once the memo is built.
 class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSLogView {
  public:
-  explicit LogPane(TControl* memo)
-      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FView(*this) {
+  explicit LogPane(TLogMemo* memo)
+      : Win32Control(memo, {vcl::FrameworkClass("QuorvelLogMemo"), WS_VSCROLL, WS_EX_CLIENTEDGE, true}), FMemo(memo) {
     Measure();
   }
 
   // ---- WSLogMemo ----
-  vcl::LogView& View() override { return FView; }
 
   void FitToPane() override {
     RECT client{};
     GetClientRect(Window(), &client);
-    FView.FitColumns((client.right - 2 * kMargin) / FCharWidth);
-    FView.SetVisibleRows((client.bottom - kMargin) / FLineHeight);
+    View().FitColumns((client.right - 2 * kMargin) / FCharWidth);
+    View().SetVisibleRows((client.bottom - kMargin) / FLineHeight);
   }
 
   void SetVerticalScrollBar(bool shown) override {
@@ -77,14 +78,14 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   // top, so the range holds a page more than the lines.
   void ScrollChanged() override {
     if (FScrollBar) {
-      const int page = FView.VisibleRows();
-      const auto last = static_cast<int>(std::min<std::int64_t>(FView.Text().RowCount() - 1, INT_MAX - page));
+      const int page = View().VisibleRows();
+      const auto last = static_cast<int>(std::min<std::int64_t>(View().Text().RowCount() - 1, INT_MAX - page));
       SCROLLINFO info{};
       info.cbSize = sizeof info;
       info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
       info.nMax = last + page - 1;
       info.nPage = static_cast<UINT>(page);
-      info.nPos = static_cast<int>(std::min<std::int64_t>(FView.Top(), last));
+      info.nPos = static_cast<int>(std::min<std::int64_t>(View().Top(), last));
       SetScrollInfo(Window(), SB_VERT, &info, TRUE);
     }
     Invalidate();
@@ -138,7 +139,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       case WM_LBUTTONDBLCLK:
         ::SetFocus(Window());
         SetCapture(Window());
-        FView.MoveCaret(OffsetAt(lParam), wParam & MK_SHIFT);
+        View().MoveCaret(OffsetAt(lParam), wParam & MK_SHIFT);
         return 0;
       case WM_MOUSEMOVE:
         if (GetCapture() == Window() && (wParam & MK_LBUTTON)) Drag(lParam);
@@ -196,15 +197,15 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   // The lines in view and one that shows in part, each selected part on
   // the highlight.
   void DrawRows(HDC dc) {
-    const vcl::LogText& text = FView.Text();
+    const vcl::LogText& text = View().Text();
     const std::int64_t rows = text.RowCount();
-    for (int r = 0; r <= FView.VisibleRows() && FView.Top() + r < rows; ++r) {
-      const vcl::LogText::Row row = text.RowAt(FView.Top() + r);
+    for (int r = 0; r <= View().VisibleRows() && View().Top() + r < rows; ++r) {
+      const vcl::LogText::Row row = text.RowAt(View().Top() + r);
       const int y = kMargin + r * FLineHeight;
       const std::string line = text.Bytes(row.Start, row.Length);
       // The notice is ours, not received: it shows so.
-      DrawCells(dc, y, 0, line, GetSysColor(FView.Top() + r < text.NoticeRows() ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-      const vcl::LogView::TCells selected = FView.SelectedCells(FView.Top() + r);
+      DrawCells(dc, y, 0, line, GetSysColor(View().Top() + r < text.NoticeRows() ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+      const vcl::LogView::TCells selected = View().SelectedCells(View().Top() + r);
       if (selected.Count == 0) continue;
       const auto first = static_cast<int>(selected.First);
       const RECT cells{kMargin + first * FCharWidth, y,
@@ -223,11 +224,11 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   }
 
   void DrawCaret(HDC dc) {
-    const vcl::LogText& text = FView.Text();
-    const std::int64_t row = text.RowOf(FView.Caret());
-    const std::int64_t inView = row - FView.Top();
-    if (inView < 0 || inView > FView.VisibleRows()) return;
-    const auto column = static_cast<int>(FView.Caret() - text.RowAt(row).Start);
+    const vcl::LogText& text = View().Text();
+    const std::int64_t row = text.RowOf(View().Caret());
+    const std::int64_t inView = row - View().Top();
+    if (inView < 0 || inView > View().VisibleRows()) return;
+    const auto column = static_cast<int>(View().Caret() - text.RowAt(row).Start);
     const int x = kMargin + column * FCharWidth;
     const int y = kMargin + static_cast<int>(inView) * FLineHeight;
     const RECT caret{x, y, x + 1, y + FLineHeight};
@@ -239,37 +240,37 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
     const int x = GET_X_LPARAM(point);
     const int y = GET_Y_LPARAM(point);
     const auto row =
-        FView.Top() + static_cast<std::int64_t>(std::floor(static_cast<double>(y - kMargin) / FLineHeight));
+        View().Top() + static_cast<std::int64_t>(std::floor(static_cast<double>(y - kMargin) / FLineHeight));
     const double column = std::max(0.0, std::round(static_cast<double>(x - kMargin) / FCharWidth));
-    return FView.OffsetInRow(row, static_cast<std::uint64_t>(column));
+    return View().OffsetInRow(row, static_cast<std::uint64_t>(column));
   }
 
   // Dragging past the top or the bottom edge scrolls.
   void Drag(LPARAM point) {
     RECT client{};
     GetClientRect(Window(), &client);
-    if (GET_Y_LPARAM(point) < 0) FView.ScrollTo(FView.Top() - 1);
-    if (GET_Y_LPARAM(point) > client.bottom) FView.ScrollTo(FView.Top() + 1);
-    FView.MoveCaret(OffsetAt(point), true);
+    if (GET_Y_LPARAM(point) < 0) View().ScrollTo(View().Top() - 1);
+    if (GET_Y_LPARAM(point) > client.bottom) View().ScrollTo(View().Top() + 1);
+    View().MoveCaret(OffsetAt(point), true);
   }
 
   void Scroll(WORD code) {
-    const std::int64_t top = FView.Top();
-    const int page = FView.VisibleRows();
+    const std::int64_t top = View().Top();
+    const int page = View().VisibleRows();
     switch (code) {
-      case SB_LINEUP: FView.ScrollTo(top - 1); break;
-      case SB_LINEDOWN: FView.ScrollTo(top + 1); break;
-      case SB_PAGEUP: FView.ScrollTo(top - page); break;
-      case SB_PAGEDOWN: FView.ScrollTo(top + page); break;
-      case SB_TOP: FView.ScrollTo(0); break;
-      case SB_BOTTOM: FView.ScrollTo(FView.Text().RowCount() - 1); break;
+      case SB_LINEUP: View().ScrollTo(top - 1); break;
+      case SB_LINEDOWN: View().ScrollTo(top + 1); break;
+      case SB_PAGEUP: View().ScrollTo(top - page); break;
+      case SB_PAGEDOWN: View().ScrollTo(top + page); break;
+      case SB_TOP: View().ScrollTo(0); break;
+      case SB_BOTTOM: View().ScrollTo(View().Text().RowCount() - 1); break;
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION: {
         // The 32-bit position; the message carries 16 bits of it.
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(Window(), SB_VERT, &info)) FView.ScrollTo(info.nTrackPos);
+        if (GetScrollInfo(Window(), SB_VERT, &info)) View().ScrollTo(info.nTrackPos);
         break;
       }
     }
@@ -279,22 +280,22 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
   void Wheel(int delta) {
     UINT lines = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(FView.VisibleRows());
+    if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(View().VisibleRows());
     FWheel += delta;
     const int notches = FWheel / WHEEL_DELTA;
     FWheel -= notches * WHEEL_DELTA;
-    FView.ScrollTo(FView.Top() - static_cast<std::int64_t>(notches) * lines);
+    View().ScrollTo(View().Top() - static_cast<std::int64_t>(notches) * lines);
   }
 
   // Carries out a key the pane handles; false for the others.
   bool KeyDown(WPARAM key) {
     const bool ctrl = KeyHeld(VK_CONTROL);
     if (ctrl && (key == 'C' || key == VK_INSERT)) {
-      FView.Copy();
+      View().Copy();
       return true;
     }
     if (ctrl && key == 'A') {
-      FView.SelectAll();
+      View().SelectAll();
       return true;
     }
     static constexpr std::pair<WPARAM, vcl::TLogKey> kKeys[] = {
@@ -303,7 +304,7 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
         {VK_HOME, vcl::TLogKey::Home}, {VK_END, vcl::TLogKey::End}};
     for (const auto& [virtualKey, logKey] : kKeys)
       if (key == virtualKey) {
-        FView.KeyDown(logKey, KeyHeld(VK_SHIFT), ctrl);
+        View().KeyDown(logKey, KeyHeld(VK_SHIFT), ctrl);
         return true;
       }
     return false;
@@ -317,17 +318,19 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       ClientToScreen(Window(), &point);
     }
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING | (FView.HasSelection() ? 0 : MF_GRAYED), kCopy, "&Kopieren\tStrg+C");
+    AppendMenuA(menu, MF_STRING | (View().HasSelection() ? 0 : MF_GRAYED), kCopy, "&Kopieren\tStrg+C");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING | (FView.Text().Size() > 0 ? 0 : MF_GRAYED), kSelectAll, "Alles &markieren\tStrg+A");
+    AppendMenuA(menu, MF_STRING | (View().Text().Size() > 0 ? 0 : MF_GRAYED), kSelectAll, "Alles &markieren\tStrg+A");
     const auto chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Window(), nullptr));
     DestroyMenu(menu);
-    if (chosen == kCopy) FView.Copy();
-    if (chosen == kSelectAll) FView.SelectAll();
+    if (chosen == kCopy) View().Copy();
+    if (chosen == kSelectAll) View().SelectAll();
   }
 
-  vcl::LogView FView;
+  vcl::LogView& View() const { return FMemo->View(); }
+
+  TLogMemo* FMemo;
   // What WM_SETFONT gave, fixed-pitch: the control's font once the control sets it.
   HFONT FFont = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
   bool FScrollBar = true;

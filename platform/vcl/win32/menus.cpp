@@ -1,19 +1,12 @@
-// Main menus on the system's menus: the bar is a menu, each item with
-// children owns a popup menu, and a chosen item's command comes back as
-// WM_COMMAND to its form (MenuCommand).
+// Menus on the system's menus: the bar is a menu, each item with children
+// owns a popup menu, and a chosen item's command comes back as WM_COMMAND to
+// its form (MenuCommand).
 #include "menus.h"
 
-#include <algorithm>
 #include <map>
 
 #include "vclwin32.h"
-
-// id: the item's command in its parent's menu. menu: the popup menu of its
-// children, made with the first child (the bar for a main menu's root).
-struct TMenuItem::Impl {
-  WORD id = 0;
-  HMENU menu = nullptr;
-};
+#include "wsmenus.h"
 
 namespace {
 
@@ -56,12 +49,56 @@ void DetachMenuBar(HMENU bar) {
       reinterpret_cast<LPARAM>(bar));
 }
 
-int PositionOf(const TMenuItem* item) {
-  const TMenuItem* parent = item->Parent();
-  int at = 0;
-  while (parent->Items(at) != item) ++at;
-  return at;
-}
+// An item's command, and the popup menu of its children, made with the
+// first child (a main menu's bar from the start).
+class Win32MenuItem : public vcl::WSMenuBar {
+ public:
+  explicit Win32MenuItem(TMenuItem* item) : FId(NewCommand(item)) {}
+  explicit Win32MenuItem(HMENU bar) : FMenu(bar) {}
+  ~Win32MenuItem() override {
+    if (FMenu) {
+      // Destroying a menu destroys the menus of its items: those are the
+      // children's own, so they are taken out first.
+      while (GetMenuItemCount(FMenu) > 0) RemoveMenu(FMenu, 0, MF_BYPOSITION);
+      DetachMenuBar(FMenu);
+      DestroyMenu(FMenu);
+    }
+    if (FId) Commands().erase(FId);
+  }
+
+  void* Bar() const override { return FMenu; }
+
+  void Insert(int index, WSMenuItem& child) override {
+    if (!FMenu) FMenu = CreatePopupMenu();
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING;
+    info.wID = static_cast<Win32MenuItem&>(child).FId;
+    info.dwTypeData = const_cast<char*>("");
+    InsertMenuItemA(FMenu, static_cast<UINT>(index), TRUE, &info);
+    RedrawMenuBars();
+  }
+
+  void Remove(int index, WSMenuItem&) override {
+    RemoveMenu(FMenu, static_cast<UINT>(index), MF_BYPOSITION);
+    RedrawMenuBars();
+  }
+
+  void ShowEntry(int index, WSMenuItem& child, const std::string& caption, bool isDefault) override {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING | MIIM_STATE | MIIM_SUBMENU;
+    info.dwTypeData = const_cast<char*>(caption.c_str());
+    info.fState = isDefault ? MFS_DEFAULT : 0;
+    info.hSubMenu = static_cast<Win32MenuItem&>(child).FMenu;
+    SetMenuItemInfoA(FMenu, static_cast<UINT>(index), TRUE, &info);
+    RedrawMenuBars();
+  }
+
+ private:
+  WORD FId = 0;
+  HMENU FMenu = nullptr;
+};
 
 }  // namespace
 
@@ -70,82 +107,12 @@ void vcl::MenuCommand(WORD id) {
   if (it != Commands().end()) it->second->Click();
 }
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<Impl>()) {
-  vcl::EnsureApplication();
-  FImpl->id = NewCommand(this);
+std::unique_ptr<vcl::WSMenuItem> vcl::NewMenuItem(TMenuItem* item) {
+  EnsureApplication();
+  return std::make_unique<Win32MenuItem>(item);
 }
 
-TMenuItem::~TMenuItem() {
-  if (FParent) {
-    RemoveMenu(FParent->FImpl->menu, static_cast<UINT>(PositionOf(this)), MF_BYPOSITION);
-    std::erase(FParent->FItems, this);
-    RedrawMenuBars();
-  }
-  if (FImpl->menu) {
-    // Destroying a menu destroys the menus of its items: those are the
-    // children's own, so they are taken out first.
-    while (GetMenuItemCount(FImpl->menu) > 0) RemoveMenu(FImpl->menu, 0, MF_BYPOSITION);
-    DetachMenuBar(FImpl->menu);
-    DestroyMenu(FImpl->menu);
-  }
-  for (TMenuItem* child : FItems) child->FParent = nullptr;
-  Commands().erase(FImpl->id);
+std::unique_ptr<vcl::WSMenuBar> vcl::NewMenuBar() {
+  EnsureApplication();
+  return std::make_unique<Win32MenuItem>(CreateMenu());
 }
-
-namespace {
-
-// Changes what info's mask names in item's entry of its parent's menu.
-void ChangeEntry(const TMenuItem* item, HMENU parentMenu, MENUITEMINFOA info) {
-  info.cbSize = sizeof info;
-  SetMenuItemInfoA(parentMenu, static_cast<UINT>(PositionOf(item)), TRUE, &info);
-  RedrawMenuBars();
-}
-
-}  // namespace
-
-void TMenuItem::SetCaption(const AnsiString& value) {
-  FCaption = value;
-  MENUITEMINFOA info{};
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = const_cast<char*>(FCaption.c_str());
-  if (FParent) ChangeEntry(this, FParent->FImpl->menu, info);
-}
-
-void TMenuItem::SetDefault(bool value) {
-  FDefault = value;
-  MENUITEMINFOA info{};
-  info.fMask = MIIM_STATE;
-  info.fState = value ? MFS_DEFAULT : 0;
-  if (FParent) ChangeEntry(this, FParent->FImpl->menu, info);
-}
-
-void TMenuItem::Add(TMenuItem* item) {
-  if (!FImpl->menu) {
-    FImpl->menu = CreatePopupMenu();
-    MENUITEMINFOA info{};
-    info.fMask = MIIM_SUBMENU;
-    info.hSubMenu = FImpl->menu;
-    if (FParent) ChangeEntry(this, FParent->FImpl->menu, info);
-  }
-  item->FParent = this;
-  FItems.push_back(item);
-  MENUITEMINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_SUBMENU;
-  info.wID = item->FImpl->id;
-  info.dwTypeData = const_cast<char*>(item->FCaption.c_str());
-  info.fState = item->FDefault ? MFS_DEFAULT : 0;
-  info.hSubMenu = item->FImpl->menu;
-  InsertMenuItemA(FImpl->menu, static_cast<UINT>(FItems.size() - 1), TRUE, &info);
-  RedrawMenuBars();
-}
-
-void TMenuItem::Click() { vcl::Fire(OnClick, this); }
-
-TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
-  FItems->FImpl->menu = CreateMenu();
-  FBar = FItems->FImpl->menu;
-}
-
-// The root item destroys the bar.
-TMainMenu::~TMainMenu() = default;

@@ -1,7 +1,9 @@
 // The message boxes: the system's, modal to the active window.
-#include "dialogs.h"
-#include "forms.h"
+#include <cstring>
+
 #include "vclwin32.h"
+#include "wsdialogs.h"
+#include "wsforms.h"
 
 namespace {
 
@@ -16,4 +18,18 @@ void ShowBox(const std::string& title, const std::string& message, UINT icon) {
 
 void vcl::ShowErrorBox(const std::string& title, const std::string& message) { ShowBox(title, message, MB_ICONERROR); }
 
-void ShowMessage(const AnsiString& Msg) { ShowBox(Application->Title(), Msg, 0); }
+// The system's file dialogs and message boxes are of the dialog class, our
+// forms are not.
+void vcl::CancelToolkitDialogs() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        char name[8] = {};
+        if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0)
+          PostMessageA(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      0);
+}
+
+void vcl::ShowMessageBox(const std::string& title, const std::string& message) { ShowBox(title, message, 0); }

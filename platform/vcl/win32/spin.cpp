@@ -1,10 +1,11 @@
-// TSpinButton: a window of our own holding the common controls' up-down
+// TSpinButton's widget: a window of our own holding the common controls' up-down
 // control, whose arrows it turns into OnUpClick and OnDownClick.
 #include "spin.h"
 
 #include <commctrl.h>
 
 #include "vclwin32.h"
+#include "wsspin.h"
 
 namespace {
 
@@ -41,20 +42,10 @@ class SpinWidget : public vcl::Win32Control {
   }
 
  private:
-  void Press(bool up) {
-    auto* spin = static_cast<TSpinButton*>(Control());
-    vcl::Fire(up ? spin->OnUpClick : spin->OnDownClick, spin);
-  }
+  void Press(bool up) { static_cast<TSpinButton*>(Control())->Click(up ? TSpinArrow::Up : TSpinArrow::Down); }
   HWND FArrows;
 };
 
 }  // namespace
 
-TSpinButton::TSpinButton(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<SpinWidget>(this), true) {
-  SetBounds(0, 0, 20, 25);
-}
-
-// The arrows follow the window's size (WM_SIZE).
-void TSpinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewSpinButtonWidget(TSpinButton* spin) { return NewWidget<SpinWidget>(spin); }
