@@ -27,12 +27,12 @@
 #include "classes.h"
 #include "graphics.h"
 #include "win32.h"
-#include "wscontrols.h"
 
 class TWinControl;
 namespace vcl {
+class WSControl;
 void ApplyTabSequence(TWinControl* root);
-}
+}  // namespace vcl
 
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = int;  // a set of TAnchorKind bits
@@ -131,7 +131,7 @@ class TWinControl : public TControl {
   bool Focused() const;
 
   // The control's window: SendMessageA(Handle(), ...) reaches WndProc.
-  HWND Handle() const { return Widget()->Handle(); }
+  HWND Handle() const;
 
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }

@@ -2,6 +2,7 @@
 // and placement, on the backend contract of wsforms.h.
 #include "forms.h"
 #include "stdctrls.h"
+#include "wsforms.h"
 
 namespace {
 

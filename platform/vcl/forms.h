@@ -40,9 +40,11 @@
 #include <new>
 
 #include "controls.h"
-#include "wsforms.h"
 
 class TMainMenu;
+namespace vcl {
+class WSForm;
+}
 
 enum TPosition : std::uint8_t {
   poDesigned,

@@ -9,6 +9,7 @@
 #include "ansi.h"
 #include "classes.h"
 #include "controls.h"
+#include "wscontrols.h"
 
 namespace vcl {
 

@@ -9,6 +9,7 @@
 #include "menus.h"
 #include "stdctrls.h"
 #include "vclwin32.h"
+#include "wsforms.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "forms.h"
 #include "vclwin32.h"
+#include "wsforms.h"
 
 namespace {
 
