@@ -2,9 +2,9 @@
 //
 // How it works: every control is a TComponent, freed by its owner (normally the
 // form), and owns one widget of the window toolkit (through the backend
-// contract of wscontrols.h), made in its constructor and deleted in its
-// destructor; a windowed control also has a window handle (HWND) that
-// window messages reach (SendMessageA). Parent is a
+// contract of wscontrols.h, which only the core and the backends include), made
+// in its constructor and deleted in its destructor; a windowed control also has
+// a window handle (HWND) that window messages reach (SendMessageA). Parent is a
 // separate relation: SetParent places the widget inside the parent's client
 // area at Left/Top (pixels of the parent's client area). A control that is
 // destroyed first takes its child controls' widgets out of its own, so every

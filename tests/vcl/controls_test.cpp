@@ -82,6 +82,22 @@ TEST_F(ShownForm, LabelAcceleratorFocusesItsControl) {
   WaitFor([&] { return combo->Focused(); }, "the accelerator's focus");
 }
 
+// As Windows' static text does: "&Foo" shows "Foo" with the F underlined,
+// whether or not a control takes the focus.
+TEST_F(ShownForm, LabelWithoutAFocusControlUnderlinesItsAccelerator) {
+  auto* marked = new TLabel(&form);
+  marked->SetParent(&form);
+  marked->SetCaption("&Foo");
+  auto* plain = new TLabel(&form);
+  plain->SetParent(&form);
+  plain->SetTop(30);
+  plain->SetCaption("Foo");
+  ShowActive();
+  EXPECT_EQ(marked->Width(), plain->Width());
+  EXPECT_EQ(marked->Height(), plain->Height());
+  EXPECT_NE(W(marked)->grab().toImage(), W(plain)->grab().toImage()) << "no underline under the F";
+}
+
 TEST_F(ShownForm, TabFollowsTabOrderWithinEachContainer) {
   auto* group = new TGroupBox(&form);
   group->SetParent(&form);
