@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +96,22 @@ QString DocumentText(const std::string& text) {
   return s;
 }
 
+// Qt wraps a run without a break opportunity at word boundaries in time
+// quadratic in its length (each display line scans the rest of the run for a
+// boundary): a pasted megabyte of one word held the window for a quarter of a
+// minute, and as long again at each key. Wrapping anywhere is linear, and a
+// run longer than this breaks anywhere either way.
+constexpr qsizetype kLongestWrappedWord = 4096;
+
+bool HoldsLongWord(const QString& text) {
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestWrappedWord) return true;
+  }
+  return false;
+}
+
 class MemoEdit : public QPlainTextEdit {
  public:
   explicit MemoEdit(TMemo* memo) : FMemo(memo) {
@@ -123,6 +140,13 @@ class MemoEdit : public QPlainTextEdit {
     ExtendScrollRange();
   }
 
+  // Text about to enter: one that holds a long word makes the memo wrap
+  // anywhere, until its text is set anew.
+  void Entering(const QString& text, bool replacing) {
+    if (replacing) setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (wordWrapMode() != QTextOption::WrapAnywhere && HoldsLongWord(text)) setWordWrapMode(QTextOption::WrapAnywhere);
+  }
+
   void ExtendScrollRange() {
     QScrollBar* bar = verticalScrollBar();
     const int last = std::max(document()->lineCount() - 1, 0);
@@ -130,6 +154,13 @@ class MemoEdit : public QPlainTextEdit {
   }
 
  protected:
+  // Pasting and dropping.
+  void insertFromMimeData(const QMimeData* source) override {
+    // The word may go on from the cursor's line.
+    if (source->hasText()) Entering(textCursor().block().text() + source->text(), false);
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && !FMemo->TakesEnter(e->modifiers() & Qt::ControlModifier)) {
@@ -166,11 +197,17 @@ class QtMemo : public vcl::QtControl, public vcl::WSMemo {
     s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return ToAnsi(s);
   }
-  void SetText(const std::string& text) override { Edit()->setPlainText(DocumentText(text)); }
+  void SetText(const std::string& text) override {
+    const QString shown = DocumentText(text);
+    Edit()->Entering(shown, true);
+    Edit()->setPlainText(shown);
+  }
   void Append(const std::string& text) override {
+    const QString shown = DocumentText(text);
+    Edit()->Entering(shown, false);
     QTextCursor cursor(Edit()->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(DocumentText(text));
+    cursor.insertText(shown);
   }
   int DisplayLineCount() override {
     Edit()->LayOut();
