@@ -154,6 +154,17 @@ void TMemo::KeyPress(char& Key) {
   if (OnKeyPress) vcl::Guarded([&] { OnKeyPress(this, Key); });
 }
 
+AnsiString TMemo::PastedText(const AnsiString& text) {
+  AnsiString pasted;
+  pasted.reserve(text.size());
+  std::size_t line = 0;  // characters of the current line so far
+  for (const char c : text) {
+    line = c == '\r' || c == '\n' ? 0 : line + 1;
+    if (line <= kLongestPastedLine) pasted += c;
+  }
+  return pasted;
+}
+
 // ---- TCheckBox ----
 
 TCheckBox::TCheckBox(TComponent* AOwner)

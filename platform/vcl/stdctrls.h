@@ -115,6 +115,11 @@ class TMemo : public TWinControl {
   // For the backend: a typed character, before the widget handles it; Key is
   // 0 afterwards when OnKeyPress swallowed it.
   void KeyPress(char& Key);
+  // For a backend whose widget lays a line out in time quadratic in its
+  // length: what a paste of text puts in, each line cut after
+  // kLongestPastedLine characters.
+  static constexpr std::size_t kLongestPastedLine = 8192;
+  static AnsiString PastedText(const AnsiString& text);
 
   TKeyPressEvent OnKeyPress;
 

@@ -254,6 +254,22 @@ TEST(Memo, TypedCharactersPassOnKeyPressWhichMaySwallowThem) {
   EXPECT_EQ(seen, "ax");
 }
 
+TEST(Memo, APasteKeepsEachLinesFirstCharactersUpToTheLongestPastedLine) {
+  const std::size_t most = TMemo::kLongestPastedLine;
+  const std::string full(most, 'x');
+  const struct {
+    std::string text, pasted;
+  } cases[] = {
+      {"", ""},
+      {"abc\r\ndef", "abc\r\ndef"},
+      {full, full},
+      {full + "yz", full},
+      {full + "y\r\n" + full + "z\rq", full + "\r\n" + full + "\rq"},
+      {std::string(3 * most, 'x') + "\n", full + "\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TMemo::PastedText(c.text), c.pasted) << c.text.size();
+}
+
 TEST(Memo, EnterStaysWhenItWantsReturnsAndCtrlEnterAlways) {
   TComponent owner(nullptr);
   auto* memo = new TMemo(&owner);

@@ -3,6 +3,7 @@
 #include "stdctrls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "forms.h"
@@ -22,6 +23,19 @@ HBRUSH EditColor(const Win32Control& edit, HDC dc) {
   SetTextColor(dc, IsWindowEnabled(edit.Window()) ? edit.TextColor() : GetSysColor(COLOR_GRAYTEXT));
   SetBkColor(dc, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
   return GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
+}
+
+// The clipboard's text in the code page, or nothing.
+std::string ClipboardText() {
+  std::string text;
+  if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT))
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+      GlobalUnlock(data);
+    }
+  CloseClipboard();
+  return text;
 }
 
 }  // namespace
@@ -86,6 +100,7 @@ class Win32Memo : public Win32Control, public vcl::WSMemo {
   }
 
   LRESULT WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_PASTE && !(StyleOf(Window()) & ES_READONLY)) return Paste();
     if (msg == WM_CHAR) {
       char key = static_cast<char>(wParam);
       if (key == '\r' && !WantsKey(VK_RETURN)) return 0;  // the form's
@@ -98,6 +113,17 @@ class Win32Memo : public Win32Control, public vcl::WSMemo {
 
   std::string Text() const override { return vcl::WindowText(Window()); }
   void SetText(const std::string& text) override { SetWindowTextA(Window(), text.c_str()); }
+
+  // Ctrl+V, Shift+Insert and the context menu paste here. The edit control
+  // lays a line out in time quadratic in its length (a pasted megabyte held
+  // the window for minutes): it gets the text with long lines cut.
+  LRESULT Paste() {
+    const std::string text = ClipboardText();
+    const AnsiString pasted = TMemo::PastedText(text);
+    if (pasted.size() == text.size()) return Win32Control::WindowMessage(WM_PASTE, 0, 0);
+    SendMessageA(Window(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+    return 0;
+  }
 
   void Append(const std::string& text) override {
     DWORD start = 0, end = 0;
