@@ -7,24 +7,13 @@
 #include <QTest>
 
 #include "comctrls.h"
+#include "counting_combo.h"
 #include "forms.h"
 #include "stdctrls.h"
 #include "vcl_test_support.h"
 #include "vclqt.h"
 
 namespace {
-
-class TCountingCombo : public TCustomComboBox {
- public:
-  using TCustomComboBox::TCustomComboBox;
-  int changes = 0;
-
- protected:
-  void Change() override {
-    ++changes;
-    TCustomComboBox::Change();
-  }
-};
 
 class ShownForm : public ::testing::Test {
  protected:

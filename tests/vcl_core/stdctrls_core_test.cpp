@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_combo.h"
 #include "recording_widget.h"
 #include "stdctrls.h"
 
@@ -92,19 +93,6 @@ TEST(CheckBox, AChangeFiresOnClickFromTheProgramAndFromTheUserAndNoChangeNothing
   EXPECT_FALSE(box->Checked());
   EXPECT_EQ(clicks, 2);
 }
-
-// Counts the calls of the virtual Change, as the settings' combo boxes do.
-class TCountingCombo : public TCustomComboBox {
- public:
-  using TCustomComboBox::TCustomComboBox;
-  int changes = 0;
-
- protected:
-  void Change() override {
-    ++changes;
-    TCustomComboBox::Change();
-  }
-};
 
 TEST(ComboBox, TheUsersChoiceCallsChangeAndTheProgramsDoesNot) {
   TComponent owner(nullptr);

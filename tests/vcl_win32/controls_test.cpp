@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "counting_combo.h"
 #include "forms.h"
 #include "pane_on_form.h"
 #include "stdctrls.h"
@@ -99,18 +100,6 @@ TEST(Win32Memo, PastingAMegabyteWordLeavesTheWindowAnswering) {
   EXPECT_EQ(keys, std::vector<int>{'a'});
   EXPECT_EQ(memo->Text(), std::string(TMemo::kLongestPastedLine, 'x') + "a");
 }
-
-class TCountingCombo : public TComboBox {
- public:
-  using TComboBox::TComboBox;
-  int changes = 0;
-
- protected:
-  void Change() override {
-    ++changes;
-    TComboBox::Change();
-  }
-};
 
 TEST(Win32ComboBox, TheUsersChoiceCallsChangeOnceAndTheProgramsNever) {
   struct {
