@@ -48,10 +48,7 @@ class QtButton : public vcl::QtControl, public vcl::WSButton {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) {
-  EnsureApplication();
-  return std::make_unique<QtButton>(button);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) { return NewControlWidget<QtButton>(button); }
 
 // ---- TEdit ----
 
@@ -70,10 +67,7 @@ class QtEdit : public vcl::QtControl, public vcl::WSEdit {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewEditWidget(TEdit* edit) {
-  EnsureApplication();
-  return std::make_unique<QtEdit>(edit);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewEditWidget(TEdit* edit) { return NewControlWidget<QtEdit>(edit); }
 
 // ---- TMemo ----
 
@@ -246,10 +240,7 @@ class QtMemo : public vcl::QtControl, public vcl::WSMemo {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewMemoWidget(TMemo* memo) {
-  EnsureApplication();
-  return std::make_unique<QtMemo>(memo);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewMemoWidget(TMemo* memo) { return NewControlWidget<QtMemo>(memo); }
 
 // ---- TCheckBox ----
 
@@ -270,10 +261,7 @@ class QtCheckBox : public vcl::QtControl, public vcl::WSCheckBox {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewCheckBoxWidget(TCheckBox* box) {
-  EnsureApplication();
-  return std::make_unique<QtCheckBox>(box);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewCheckBoxWidget(TCheckBox* box) { return NewControlWidget<QtCheckBox>(box); }
 
 // ---- TCustomComboBox ----
 
@@ -323,8 +311,7 @@ class QtComboBox : public vcl::QtControl, public vcl::WSComboBox {
 }  // namespace
 
 std::unique_ptr<vcl::WSControl> vcl::NewComboBoxWidget(TCustomComboBox* combo) {
-  EnsureApplication();
-  return std::make_unique<QtComboBox>(combo);
+  return NewControlWidget<QtComboBox>(combo);
 }
 
 // ---- TLabel ----
@@ -368,10 +355,7 @@ class QtLabel : public vcl::QtControl, public vcl::WSLabel {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewLabelWidget(TLabel* label) {
-  EnsureApplication();
-  return std::make_unique<QtLabel>(label);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewLabelWidget(TLabel* label) { return NewControlWidget<QtLabel>(label); }
 
 // ---- TGroupBox ----
 
@@ -387,7 +371,4 @@ class QtGroupBox : public vcl::QtControl, public vcl::WSGroupBox {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewGroupBoxWidget(TGroupBox* box) {
-  EnsureApplication();
-  return std::make_unique<QtGroupBox>(box);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewGroupBoxWidget(TGroupBox* box) { return NewControlWidget<QtGroupBox>(box); }

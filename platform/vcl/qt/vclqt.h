@@ -68,6 +68,13 @@ std::unique_ptr<WSControl> NewWidget(TControl* control, Args&&... args) {
   return std::make_unique<QtControl>(control, new W(std::forward<Args>(args)...));
 }
 
+// A new widget of class W (a QtControl of its own) for control.
+template <class W, class C>
+std::unique_ptr<WSControl> NewControlWidget(C* control) {
+  EnsureApplication();
+  return std::make_unique<W>(control);
+}
+
 inline QtControl* QtControlOf(const TControl* control) { return static_cast<QtControl*>(control->Widget()); }
 inline QWidget* WidgetOf(const TControl* control) { return QtControlOf(control)->Widget(); }
 // Where control's children are placed.
