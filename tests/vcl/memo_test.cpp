@@ -90,8 +90,9 @@ TEST_F(MemoTest, PastingDoesNotPassThroughKeyPress) {
 }
 
 // A megabyte of one word (a hex dump without spaces, say) pasted into the
-// pane: the paste and a key typed after it end long before the deadline,
-// which the window missed by far when it laid such a word out line by line.
+// pane: the paste, a key typed after it and clearing the pane end long before
+// the deadline, which the window missed by far when it laid such a word out
+// line by line.
 TEST_F(MemoTest, PastingAMegabyteWordLeavesTheWindowAnswering) {
   constexpr int kSize = 1 << 20;
   std::atomic<bool> answered{false};
@@ -101,12 +102,17 @@ TEST_F(MemoTest, PastingAMegabyteWordLeavesTheWindowAnswering) {
   static_cast<QPlainTextEdit*>(W(memo))->paste();
   Press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   QApplication::processEvents();
+  const std::size_t held = memo->Text().size();
+  const int lines = memo->LineCount();
+  memo->Clear();  // as connecting does
+  QApplication::processEvents();
   answered = true;
   watchdog.join();
   EXPECT_TRUE(inTime) << "the window did not answer before the deadline";
-  EXPECT_EQ(memo->Text().size(), static_cast<std::size_t>(kSize) + 1);
+  EXPECT_EQ(held, static_cast<std::size_t>(kSize) + 1);
   EXPECT_EQ(keys, std::vector<int>{'a'});
-  EXPECT_GT(memo->LineCount(), kSize / 300);
+  EXPECT_GT(lines, kSize / 300);
+  EXPECT_EQ(memo->Text(), "");
 }
 
 TEST_F(MemoTest, LineCountCountsDisplayLinesLessAnEmptyLastOne) {

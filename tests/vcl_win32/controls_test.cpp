@@ -75,9 +75,10 @@ void PutOnClipboard(const std::string& text, HWND owner) {
 }
 
 // A megabyte of one word (a hex dump without spaces, say) pasted into the
-// pane: the paste and a key typed after it end long before the deadline. The
-// edit control lays a line out in time quadratic in its length, so the pane
-// takes the pasted line's first TMemo::kLongestPastedLine characters.
+// pane: the paste, a key typed after it and clearing the pane end long before
+// the deadline. The edit control lays a line out in time quadratic in its
+// length, so the pane takes the pasted line's first kLongestPastedLine
+// characters.
 TEST(Win32Memo, PastingAMegabyteWordLeavesTheWindowAnswering) {
   constexpr std::size_t kSize = 1 << 20;
   auto form = std::make_unique<TForm>(nullptr);
@@ -93,12 +94,15 @@ TEST(Win32Memo, PastingAMegabyteWordLeavesTheWindowAnswering) {
   SendMessageA(memo->Handle(), WM_PASTE, 0, 0);
   PressKey('A');
   const bool typed = RunUntil([&] { return !keys.empty(); });
+  const std::string held = memo->Text();
+  memo->Clear();  // as connecting does
   answered = true;
   watchdog.join();
   EXPECT_TRUE(inTime) << "the window did not answer before the deadline";
   EXPECT_TRUE(typed);
   EXPECT_EQ(keys, std::vector<int>{'a'});
-  EXPECT_EQ(memo->Text(), std::string(TMemo::kLongestPastedLine, 'x') + "a");
+  EXPECT_EQ(held, std::string(TMemo::kLongestPastedLine, 'x') + "a");
+  EXPECT_EQ(memo->Text(), "");
 }
 
 TEST(Win32ComboBox, TheUsersChoiceCallsChangeOnceAndTheProgramsNever) {

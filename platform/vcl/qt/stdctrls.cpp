@@ -136,9 +136,19 @@ class MemoEdit : public QPlainTextEdit {
 
   // Text about to enter: one that holds a long word makes the memo wrap
   // anywhere, until its text is set anew.
-  void Entering(const QString& text, bool replacing) {
-    if (replacing) setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  void Entering(const QString& text) {
     if (wordWrapMode() != QTextOption::WrapAnywhere && HoldsLongWord(text)) setWordWrapMode(QTextOption::WrapAnywhere);
+  }
+
+  // The text set anew decides how the memo wraps. The old text goes first:
+  // a new wrap mode lays out what the document holds.
+  void Replace(const QString& text) {
+    const auto mode = HoldsLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode != wordWrapMode()) {
+      clear();
+      setWordWrapMode(mode);
+    }
+    setPlainText(text);
   }
 
   void ExtendScrollRange() {
@@ -151,7 +161,7 @@ class MemoEdit : public QPlainTextEdit {
   // Pasting and dropping.
   void insertFromMimeData(const QMimeData* source) override {
     // The word may go on from the cursor's line.
-    if (source->hasText()) Entering(textCursor().block().text() + source->text(), false);
+    if (source->hasText()) Entering(textCursor().block().text() + source->text());
     QPlainTextEdit::insertFromMimeData(source);
   }
 
@@ -191,14 +201,10 @@ class QtMemo : public vcl::QtControl, public vcl::WSMemo {
     s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return ToAnsi(s);
   }
-  void SetText(const std::string& text) override {
-    const QString shown = DocumentText(text);
-    Edit()->Entering(shown, true);
-    Edit()->setPlainText(shown);
-  }
+  void SetText(const std::string& text) override { Edit()->Replace(DocumentText(text)); }
   void Append(const std::string& text) override {
     const QString shown = DocumentText(text);
-    Edit()->Entering(shown, false);
+    Edit()->Entering(shown);
     QTextCursor cursor(Edit()->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shown);
