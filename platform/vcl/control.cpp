@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "forms.h"
+#include "wscontrols.h"
 
 // ---- TFont ----
 
@@ -152,6 +153,8 @@ void TWinControl::SetTabStop(bool value) {
   FTabStop = value;
   if (FFocusable) Widget()->SetTabStop(value);
 }
+
+HWND TWinControl::Handle() const { return Widget()->Handle(); }
 
 void TWinControl::SetFocus() { Widget()->SetFocus(); }
 bool TWinControl::Focused() const { return Widget()->Focused(); }

@@ -2,9 +2,9 @@
 //
 // How it works: every control is a TComponent, freed by its owner (normally the
 // form), and owns one widget of the window toolkit (through the backend
-// contract of wscontrols.h), made in its constructor and deleted in its
-// destructor; a windowed control also has a window handle (HWND) that
-// window messages reach (SendMessageA). Parent is a
+// contract of wscontrols.h, which only the core and the backends include), made
+// in its constructor and deleted in its destructor; a windowed control also has
+// a window handle (HWND) that window messages reach (SendMessageA). Parent is a
 // separate relation: SetParent places the widget inside the parent's client
 // area at Left/Top (pixels of the parent's client area). A control that is
 // destroyed first takes its child controls' widgets out of its own, so every
@@ -27,12 +27,12 @@
 #include "classes.h"
 #include "graphics.h"
 #include "win32.h"
-#include "wscontrols.h"
 
 class TWinControl;
 namespace vcl {
+class WSControl;
 void ApplyTabSequence(TWinControl* root);
-}
+}  // namespace vcl
 
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = int;  // a set of TAnchorKind bits
@@ -131,7 +131,7 @@ class TWinControl : public TControl {
   bool Focused() const;
 
   // The control's window: SendMessageA(Handle(), ...) reaches WndProc.
-  HWND Handle() const { return Widget()->Handle(); }
+  HWND Handle() const;
 
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }

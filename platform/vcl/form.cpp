@@ -6,6 +6,7 @@
 
 #include "stdctrls.h"
 #include "wsdialogs.h"
+#include "wsforms.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // and ends with DoCreate(), which fires OnCreate. Deleting the form deletes its
 // controls. ShowModal shows the form and runs a nested event loop until
 // ModalResult becomes non-zero: a button with a ModalResult sets it, closing the
-// window through its close box sets mrCancel; so does another X client that
-// destroys the window, which closes it as its close box would. Closing the main
+// window through its close box sets mrCancel; so does another program that
+// closes or destroys the window, which closes it as its close box would. Closing the main
 // form ends the program whatever modal windows are open: each modal form ends
 // with mrCancel, the toolkit's own dialogs are cancelled and Run returns.
 // Position places the form when it is shown: poScreenCenter centres it on the
@@ -16,24 +16,27 @@
 // Left/Top. A form with a parent stays a window of its own, kept above the
 // parent's.
 //
-// `Application` wraps the Qt application, creating it in Initialize (or the
-// first time a control needs it) unless one exists already. It makes
-// TThread::Synchronize calls run in the GUI event loop. CreateForm creates a
-// form owned by the application; the first becomes MainForm, which Run shows
-// and runs the event loop until it is closed. While Run runs, SIGTERM, SIGINT
-// and SIGHUP close MainForm and end every event loop, modal ones included, so
-// the program ends as when the user closes it. The application draws in the
-// framework's default font and speaks German in the toolkit's own dialogs; when
-// the font or the toolkit's German texts are missing it says so on stderr and,
-// once Run has shown MainForm, in a message box beside it.
+// `Application` is the program's side of the toolkit's application, which it
+// starts in Initialize (or the first time a control needs it) unless one is
+// running already. It makes TThread::Synchronize calls run in the GUI
+// thread's event loop. CreateForm creates a form owned by the application;
+// the first becomes MainForm, which Run shows and runs the event loop until
+// it is closed.
 //
 // A program gives its windows its icon as on Windows, where the MAINICON
 // resource linked into the program does: one of its sources defines a
 // TProgramIcon, and every window of the application shows that picture.
 //
-// On Windows (the win32/ backend) the application is the GUI thread's own
-// message loop: Synchronize calls are posted to it, the system's fonts and
-// dialogs are used as they are, and the windows show the MAINICON resource.
+// What each backend adds: with Qt (qt/) the application draws in the
+// framework's default font and speaks German in the toolkit's own dialogs;
+// when the font or the toolkit's German texts are missing it says so on
+// stderr and, once Run has shown MainForm, in a message box beside it. While
+// Run runs, SIGTERM, SIGINT and SIGHUP close MainForm and end every event
+// loop, modal ones included, so the program ends as when the user closes it;
+// another X client that destroys a window closes it as its close box would. On
+// Windows (win32/) the event loop is the GUI thread's own message loop:
+// Synchronize calls are posted to it, the system's fonts and dialogs are used
+// as they are, and the windows show the MAINICON resource.
 #pragma once
 
 #include <cstddef>
@@ -44,9 +47,11 @@
 #include <vector>
 
 #include "controls.h"
-#include "wsforms.h"
 
 class TMainMenu;
+namespace vcl {
+class WSForm;
+}
 
 enum TPosition : std::uint8_t {
   poDesigned,

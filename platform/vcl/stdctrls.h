@@ -1,22 +1,33 @@
 // Standard controls: buttons, edits, memos, check boxes, combo boxes, labels
 // and group boxes.
 //
-// How it works: each class wraps one Qt widget (TButton a push button, TEdit a
-// line edit, TMemo a plain-text edit, TCheckBox a check box, TCustomComboBox a
-// combo box, TLabel a label, TGroupBox a group box). `&` in a caption marks the
-// accelerator; a label's accelerator focuses its FocusControl. A button whose
-// ModalResult is not mrNone sets it on its form, which ends a modal showing.
-// TCustomComboBox calls its virtual Change whenever the user changes the
-// selected entry; derived classes override it, the base fires OnChange.
-// TMemo hands every typed character to OnKeyPress before it handles the key
-// (Enter = 13, Ctrl+Enter = 10, Backspace = 8, Ctrl+letter = its control code,
-// others as their Windows-1252 byte or '?'); pasted text does not pass there.
+// How it works: each class keeps its state and rules here and shows them on
+// one widget of the toolkit (a push button, a one-line edit, a multi-line
+// edit, a check box, a combo box, a static text, a group box). `&` in a
+// caption marks the accelerator, drawn underlined; a label always shows it so,
+// as Windows' static text does, and its accelerator focuses its FocusControl
+// when it has one. A button whose ModalResult is not mrNone sets it on its
+// form, which ends a modal showing. TCustomComboBox calls its virtual Change
+// whenever the user changes the selected entry; derived classes override it,
+// the base fires OnChange. TMemo hands every typed character to OnKeyPress
+// before it handles the key (Enter = 13, Ctrl+Enter = 10, Backspace = 8,
+// Ctrl+letter = its control code, others as their Windows-1252 byte or '?');
+// pasted text does not pass there.
 #pragma once
 
 #include <memory>
 
 #include "controls.h"
-#include "wsforms.h"
+
+namespace vcl {
+class WSButton;
+class WSEdit;
+class WSMemo;
+class WSCheckBox;
+class WSComboBox;
+class WSLabel;
+class WSGroupBox;
+}  // namespace vcl
 
 // The lines of a memo or the items of a combo box.
 class TStrings : public TObject {
@@ -57,8 +68,12 @@ class TEdit : public TWinControl {
   explicit TEdit(TComponent* AOwner);
   AnsiString Text() const;
   void SetText(const AnsiString& value);
-  bool ReadOnly() const;
+  bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value);
+
+ private:
+  vcl::WSEdit* FEdit;  // the widget's edit side
+  bool FReadOnly = false;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -86,7 +101,7 @@ class TMemo : public TWinControl {
   // Scrolls by delta display lines; the last line can reach the top.
   void ScrollLines(int delta);
 
-  bool ReadOnly() const;
+  bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool value);
@@ -95,6 +110,16 @@ class TMemo : public TWinControl {
   // Without it Enter goes to the form (its default button).
   bool WantReturns() const { return FWantReturns; }
   void SetWantReturns(bool value) { FWantReturns = value; }
+  // For the backend: whether Enter (with Ctrl or not) stays in the memo.
+  bool TakesEnter(bool withCtrl) const { return FWantReturns || withCtrl; }
+  // For the backend: a typed character, before the widget handles it; Key is
+  // 0 afterwards when OnKeyPress swallowed it.
+  void KeyPress(char& Key);
+  // For a backend whose widget lays a line out in time quadratic in its
+  // length: what a paste of text puts in, each line cut after
+  // kLongestPastedLine characters.
+  static constexpr std::size_t kLongestPastedLine = 8192;
+  static AnsiString PastedText(const AnsiString& text);
 
   TKeyPressEvent OnKeyPress;
 
@@ -104,7 +129,9 @@ class TMemo : public TWinControl {
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  vcl::WSMemo* FMemo;  // the widget's memo side
   std::unique_ptr<TStrings> FLines;
+  bool FReadOnly = false;
   bool FWordWrap = true;
   TScrollStyle FScrollBars = ssNone;
   bool FWantReturns = true;
@@ -113,12 +140,18 @@ class TMemo : public TWinControl {
 class TCheckBox : public TWinControl {
  public:
   explicit TCheckBox(TComponent* AOwner);
-  AnsiString Caption() const;
+  AnsiString Caption() const { return FCaption; }
   void SetCaption(const AnsiString& value);
   bool Checked() const;
   // A change fires OnClick, whether the user or the program made it.
   void SetChecked(bool value);
+  // For the backend: the user changed the check.
+  void Click();
   TNotifyEvent OnClick;
+
+ private:
+  vcl::WSCheckBox* FBox;  // the widget's check box side
+  AnsiString FCaption;
 };
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
@@ -138,10 +171,15 @@ class TCustomComboBox : public TWinControl {
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle value);
   // Entries shown when the list drops down.
-  int DropDownCount() const;
+  int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int value);
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int value) { FItemHeight = value; }
+
+  // For the backend: the user chose an entry (calls Change), the list drops
+  // down (fires OnDropDown).
+  void UserChanged();
+  void DropDown();
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
@@ -151,8 +189,10 @@ class TCustomComboBox : public TWinControl {
   virtual void Change();
 
  private:
+  vcl::WSComboBox* FCombo;  // the widget's combo box side
   std::unique_ptr<TStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
+  int FDropDownCount = 8;
   int FItemHeight = 13;
 };
 
@@ -168,7 +208,7 @@ class TLabel : public TControl {
   void SetCaption(const AnsiString& value);
   TWinControl* FocusControl() const { return FFocusControl; }
   void SetFocusControl(TWinControl* value);
-  bool WordWrap() const;
+  bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool value);
   // Sizes the label to its text (keeping the width when it wraps).
   bool AutoSize() const { return FAutoSize; }
@@ -181,14 +221,20 @@ class TLabel : public TControl {
  private:
   void ShowCaption();
   void AdjustSize();
+  vcl::WSLabel* FLabel;  // the widget's label side
   AnsiString FCaption;
   TWinControl* FFocusControl = nullptr;
+  bool FWordWrap = false;
   bool FAutoSize = true;
 };
 
 class TGroupBox : public TWinControl {
  public:
   explicit TGroupBox(TComponent* AOwner);
-  AnsiString Caption() const;
+  AnsiString Caption() const { return FCaption; }
   void SetCaption(const AnsiString& value);
+
+ private:
+  vcl::WSGroupBox* FBox;  // the widget's group box side
+  AnsiString FCaption;
 };

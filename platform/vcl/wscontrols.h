@@ -2,14 +2,17 @@
 // control's widget in the window toolkit.
 //
 // How it works: each control owns one WSControl, made for it by the backend
-// that is linked (the Qt backend in qt/), and reaches the toolkit only through
-// it. The core keeps the logic (parents, bounds and anchors, tab order, fonts
-// as written); the backend carries each request out on its widget and reports
-// back through the control's public members (a resized client area calls the
-// children's ParentResized, a click the control's Click, ...). Bounds are
-// pixels of the parent's client area. A windowed control's window handle is
-// the widget's: messages sent to it with SendMessageA reach the control's
-// window procedure, which leaves what it does not handle to the widget.
+// that is linked (qt/ on Linux, win32/ on Windows), and reaches the toolkit
+// only through it. The core's sources and the backends include the contracts
+// (ws*.h); the public headers declare them only, so a user of the classes
+// compiles none of them. The core keeps the logic (parents, bounds and anchors,
+// tab order, fonts as written); the backend carries each request out on its
+// widget and reports back through the control's public members (a resized
+// client area calls the children's ParentResized, a click the control's Click,
+// ...). Bounds are pixels of the parent's client area. A windowed control's
+// window handle is the widget's: messages sent to it with SendMessageA reach
+// the control's window procedure, which leaves what it does not handle to the
+// widget.
 #pragma once
 
 #include <functional>

@@ -7,24 +7,13 @@
 #include <QTest>
 
 #include "comctrls.h"
+#include "counting_combo.h"
 #include "forms.h"
 #include "stdctrls.h"
 #include "vcl_test_support.h"
 #include "vclqt.h"
 
 namespace {
-
-class TCountingCombo : public TCustomComboBox {
- public:
-  using TCustomComboBox::TCustomComboBox;
-  int changes = 0;
-
- protected:
-  void Change() override {
-    ++changes;
-    TCustomComboBox::Change();
-  }
-};
 
 class ShownForm : public ::testing::Test {
  protected:
@@ -80,6 +69,22 @@ TEST_F(ShownForm, LabelAcceleratorFocusesItsControl) {
   WaitFor([&] { return button->Focused(); }, "the active control's focus");
   QTest::keyClick(W(&form), Qt::Key_S, Qt::AltModifier);
   WaitFor([&] { return combo->Focused(); }, "the accelerator's focus");
+}
+
+// As Windows' static text does: "&Foo" shows "Foo" with the F underlined,
+// whether or not a control takes the focus.
+TEST_F(ShownForm, LabelWithoutAFocusControlUnderlinesItsAccelerator) {
+  auto* marked = new TLabel(&form);
+  marked->SetParent(&form);
+  marked->SetCaption("&Foo");
+  auto* plain = new TLabel(&form);
+  plain->SetParent(&form);
+  plain->SetTop(30);
+  plain->SetCaption("Foo");
+  ShowActive();
+  EXPECT_EQ(marked->Width(), plain->Width());
+  EXPECT_EQ(marked->Height(), plain->Height());
+  EXPECT_NE(W(marked)->grab().toImage(), W(plain)->grab().toImage()) << "no underline under the F";
 }
 
 TEST_F(ShownForm, TabFollowsTabOrderWithinEachContainer) {

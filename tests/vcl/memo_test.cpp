@@ -4,11 +4,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "forms.h"
 #include "stdctrls.h"
 #include "vcl_test_support.h"
+#include "wait_until.h"
 #include "win32.h"
 
 namespace {
@@ -84,6 +87,32 @@ TEST_F(MemoTest, PastingDoesNotPassThroughKeyPress) {
   static_cast<QPlainTextEdit*>(W(memo))->paste();
   EXPECT_EQ(memo->Text(), "pasted");
   EXPECT_TRUE(keys.empty());
+}
+
+// A megabyte of one word (a hex dump without spaces, say) pasted into the
+// pane: the paste, a key typed after it and clearing the pane end long before
+// the deadline, which the window missed by far when it laid such a word out
+// line by line.
+TEST_F(MemoTest, PastingAMegabyteWordLeavesTheWindowAnswering) {
+  constexpr int kSize = 1 << 20;
+  std::atomic<bool> answered{false};
+  bool inTime = false;
+  std::thread watchdog([&] { inTime = WaitUntil([&] { return answered.load(); }); });
+  QGuiApplication::clipboard()->setText(QString(kSize, QLatin1Char('x')));
+  static_cast<QPlainTextEdit*>(W(memo))->paste();
+  Press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::processEvents();
+  const std::size_t held = memo->Text().size();
+  const int lines = memo->LineCount();
+  memo->Clear();  // as connecting does
+  QApplication::processEvents();
+  answered = true;
+  watchdog.join();
+  EXPECT_TRUE(inTime) << "the window did not answer before the deadline";
+  EXPECT_EQ(held, static_cast<std::size_t>(kSize) + 1);
+  EXPECT_EQ(keys, std::vector<int>{'a'});
+  EXPECT_GT(lines, kSize / 300);
+  EXPECT_EQ(memo->Text(), "");
 }
 
 TEST_F(MemoTest, LineCountCountsDisplayLinesLessAnEmptyLastOne) {

@@ -1,6 +1,7 @@
 // A backend of the tests' own: widgets that only record what the core asks.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "wscontrols.h"
 #include "wsforms.h"
 #include "wslogmemo.h"
+#include "wsstdctrls.h"
 
 class RecordingWidget : public vcl::WSControl {
  public:
@@ -133,5 +135,111 @@ class RecordingStatusBar : public RecordingWidget, public vcl::WSStatusBar {
   void SetText(const std::string& t) override { text = t; }
 };
 
+class RecordingEdit : public RecordingWidget, public vcl::WSEdit {
+ public:
+  std::string text;
+  bool readOnly = false;
+  std::string Text() const override { return text; }
+  void SetText(const std::string& t) override { text = t; }
+  void SetReadOnly(bool r) override { readOnly = r; }
+};
+
+// A memo without word wrap: each line of its text is a display line.
+class RecordingMemo : public RecordingWidget, public vcl::WSMemo {
+ public:
+  std::string text;
+  int topLine = 0;
+  bool readOnly = false;
+  bool wordWrap = false;
+  TScrollStyle scrollBars = ssNone;
+  std::string Text() const override { return text; }
+  void SetText(const std::string& t) override { text = t; }
+  void Append(const std::string& t) override { text += t; }
+  int DisplayLineCount() override { return static_cast<int>(Lines().size()); }
+  std::string DisplayLine(int index) override { return Lines().at(static_cast<std::size_t>(index)); }
+  int TopLine() const override { return topLine; }
+  void ScrollLines(int delta) override { topLine = std::clamp(topLine + delta, 0, DisplayLineCount() - 1); }
+  void SetReadOnly(bool r) override { readOnly = r; }
+  void SetLayout(bool wrap, TScrollStyle bars) override {
+    wordWrap = wrap;
+    scrollBars = bars;
+  }
+
+ private:
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines{""};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\r\n") == 0) {
+        lines.emplace_back();
+        ++i;
+      } else {
+        lines.back() += text[i];
+      }
+    }
+    return lines;
+  }
+};
+
+class RecordingCheckBox : public RecordingWidget, public vcl::WSCheckBox {
+ public:
+  std::string caption;
+  bool checked = false;
+  void SetCaption(const std::string& c) override { caption = c; }
+  bool Checked() const override { return checked; }
+  void SetChecked(bool c) override { checked = c; }
+};
+
+class RecordingComboBox : public RecordingWidget, public vcl::WSComboBox {
+ public:
+  std::vector<std::string> items;
+  int selected = -1;
+  std::string editText;
+  TComboBoxStyle style = csDropDown;
+  int dropDownCount = 8;
+  int Count() const override { return static_cast<int>(items.size()); }
+  std::string Item(int index) const override { return items.at(static_cast<std::size_t>(index)); }
+  void Add(const std::string& text) override { items.push_back(text); }
+  void Clear() override {
+    items.clear();
+    selected = -1;
+  }
+  int Selected() const override { return selected; }
+  void Select(int index) override { selected = index >= 0 && index < Count() ? index : -1; }
+  std::string Text() const override {
+    return style == csDropDown ? editText : selected < 0 ? std::string() : Item(selected);
+  }
+  void SetEditText(const std::string& text) override { editText = text; }
+  void SetStyle(TComboBoxStyle s) override { style = s; }
+  void SetDropDownCount(int count) override { dropDownCount = count; }
+};
+
+// A label whose characters are 6 x 13 pixels, on one line.
+class RecordingLabel : public RecordingWidget, public vcl::WSLabel {
+ public:
+  std::string caption;
+  WSControl* target = nullptr;
+  bool wordWrap = false;
+  void SetCaption(const std::string& c, WSControl* t) override {
+    caption = c;
+    target = t;
+  }
+  void SetWordWrap(bool w) override { wordWrap = w; }
+  vcl::TTextSize CaptionSize(int width) const override {
+    const auto shown = static_cast<int>(vcl::ProcessAccelerator(caption).Text.size());
+    return {wordWrap ? width : 6 * shown, 13};
+  }
+};
+
+class RecordingGroupBox : public RecordingWidget, public vcl::WSGroupBox {
+ public:
+  std::string caption;
+  void SetCaption(const std::string& c) override { caption = c; }
+};
+
 inline RecordingForm& RecordedForm(TCustomForm* form) { return *dynamic_cast<RecordingForm*>(form->Widget()); }
 inline RecordingWidget& RecordedWidget(TControl* control) { return *static_cast<RecordingWidget*>(control->Widget()); }
+// The recording widget of a control of the framework's, by its kind.
+template <class Recorded>
+Recorded& RecordedAs(TControl* control) {
+  return *dynamic_cast<Recorded*>(control->Widget());
+}

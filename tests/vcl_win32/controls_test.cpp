@@ -2,12 +2,18 @@
 // memo hands OnKeyPress and what a combo box reports as the user's choice.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "counting_combo.h"
 #include "forms.h"
+#include "pane_on_form.h"
 #include "stdctrls.h"
+#include "wait_until.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -58,17 +64,46 @@ TEST(Win32Memo, WithoutWantReturnsEnterPressesTheFormsDefaultButton) {
   EXPECT_EQ(memo->Text(), "");
 }
 
-class TCountingCombo : public TComboBox {
- public:
-  using TComboBox::TComboBox;
-  int changes = 0;
+void PutOnClipboard(const std::string& text, HWND owner) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+  GlobalUnlock(memory);
+  EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+  CloseClipboard();
+}
 
- protected:
-  void Change() override {
-    ++changes;
-    TComboBox::Change();
-  }
-};
+// A megabyte of one word (a hex dump without spaces, say) pasted into the
+// pane: the paste, a key typed after it and clearing the pane end long before
+// the deadline. The edit control lays a line out in time quadratic in its
+// length, so the pane takes the pasted line's first kLongestPastedLine
+// characters.
+TEST(Win32Memo, PastingAMegabyteWordLeavesTheWindowAnswering) {
+  constexpr std::size_t kSize = 1 << 20;
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* memo = PaneOnForm<TMemo>(form.get());
+  std::vector<int> keys;
+  memo->OnKeyPress = [&](TObject*, char& key) { keys.push_back(static_cast<unsigned char>(key)); };
+  ASSERT_NO_FATAL_FAILURE(ShowWithKeyboard(form.get()));
+  memo->SetFocus();
+  ASSERT_NO_FATAL_FAILURE(PutOnClipboard(std::string(kSize, 'x'), form->Handle()));
+  std::atomic<bool> answered{false};
+  bool inTime = false;
+  std::thread watchdog([&] { inTime = WaitUntil([&] { return answered.load(); }); });
+  SendMessageA(memo->Handle(), WM_PASTE, 0, 0);
+  PressKey('A');
+  const bool typed = RunUntil([&] { return !keys.empty(); });
+  const std::string held = memo->Text();
+  memo->Clear();  // as connecting does
+  answered = true;
+  watchdog.join();
+  EXPECT_TRUE(inTime) << "the window did not answer before the deadline";
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(keys, std::vector<int>{'a'});
+  EXPECT_EQ(held, std::string(TMemo::kLongestPastedLine, 'x') + "a");
+  EXPECT_EQ(memo->Text(), "");
+}
 
 TEST(Win32ComboBox, TheUsersChoiceCallsChangeOnceAndTheProgramsNever) {
   struct {

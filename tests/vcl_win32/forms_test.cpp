@@ -223,6 +223,19 @@ TEST(Win32Form, AltAndAnAcceleratorPressTheButtonOrFocusTheLabelsControl) {
   EXPECT_TRUE(RunUntil([&] { return clicks == 1; }));
 }
 
+// As Windows' static text does: "&Foo" shows "Foo" with the F underlined,
+// whether or not a control takes the focus.
+TEST(Win32Form, ALabelWithoutAFocusControlShowsItsAccelerator) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* marked = CreateControl<TLabel>(form.get(), "Marked", form.get(), {8, 8, 0, 0});
+  marked->SetCaption("&Foo");
+  auto* plain = CreateControl<TLabel>(form.get(), "Plain", form.get(), {8, 30, 0, 0});
+  plain->SetCaption("Foo");
+  EXPECT_FALSE(GetWindowLongPtrA(vcl::WindowOf(marked), GWL_STYLE) & SS_NOPREFIX);
+  EXPECT_EQ(marked->Width(), plain->Width());
+  EXPECT_EQ(vcl::WindowText(vcl::WindowOf(marked)), "&Foo");
+}
+
 TEST(Win32Form, GroupBoxesAndLabelsShowTheFormsColour) {
   constexpr TColor kPaleGreen = 0x00C0FFC0;
   auto form = std::make_unique<TForm>(nullptr);

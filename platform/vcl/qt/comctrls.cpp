@@ -24,7 +24,4 @@ class QtStatusBar : public vcl::QtControl, public vcl::WSStatusBar {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewStatusBarWidget(TStatusBar* bar) {
-  EnsureApplication();
-  return std::make_unique<QtStatusBar>(bar);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewStatusBarWidget(TStatusBar* bar) { return NewControlWidget<QtStatusBar>(bar); }

@@ -27,6 +27,7 @@
 #include "ansi.h"
 #include "menus.h"
 #include "vclqt.h"
+#include "wsforms.h"
 
 using vcl::WidgetOf;
 

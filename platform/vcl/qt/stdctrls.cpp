@@ -1,3 +1,5 @@
+// The standard controls' widgets on Qt's: a push button, a line edit, a
+// plain-text edit, a check box, a combo box, a label and a group box.
 #include "stdctrls.h"
 
 #include <QCheckBox>
@@ -6,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,15 +16,16 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 #include "ansi.h"
 #include "forms.h"
 #include "vclqt.h"
 #include "win32.h"
+#include "wsforms.h"
 #include "wsstdctrls.h"
 
 using vcl::FromAnsi;
-using vcl::Guarded;
 using vcl::ToAnsi;
 using vcl::WidgetOf;
 
@@ -44,34 +48,30 @@ class QtButton : public vcl::QtControl, public vcl::WSButton {
 
 }  // namespace
 
-std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) {
-  EnsureApplication();
-  return std::make_unique<QtButton>(button);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewButtonWidget(TButton* button) { return NewControlWidget<QtButton>(button); }
 
 // ---- TEdit ----
 
 namespace {
-QLineEdit* EditOf(const TEdit* c) { return static_cast<QLineEdit*>(WidgetOf(c)); }
+
+class QtEdit : public vcl::QtControl, public vcl::WSEdit {
+ public:
+  explicit QtEdit(TEdit* edit) : QtControl(edit, new QLineEdit) {}
+  std::string Text() const override { return ToAnsi(Line()->text()); }
+  void SetText(const std::string& text) override { Line()->setText(FromAnsi(text)); }
+  void SetReadOnly(bool readOnly) override { Line()->setReadOnly(readOnly); }
+
+ private:
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(Widget()); }
+};
+
 }  // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QLineEdit>(this), true) {}
-AnsiString TEdit::Text() const { return ToAnsi(EditOf(this)->text()); }
-void TEdit::SetText(const AnsiString& value) { EditOf(this)->setText(FromAnsi(value)); }
-bool TEdit::ReadOnly() const { return EditOf(this)->isReadOnly(); }
-void TEdit::SetReadOnly(bool value) { EditOf(this)->setReadOnly(value); }
+std::unique_ptr<vcl::WSControl> vcl::NewEditWidget(TEdit* edit) { return NewControlWidget<QtEdit>(edit); }
 
 // ---- TMemo ----
 
 namespace {
-
-// One line break in the document for CR LF, a lone CR or a lone LF.
-QString DocumentText(const AnsiString& text) {
-  QString s = FromAnsi(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return s;
-}
 
 // The character the framework hands to OnKeyPress, or -1 for keys without one.
 int KeyChar(const QKeyEvent* e) {
@@ -81,6 +81,29 @@ int KeyChar(const QKeyEvent* e) {
   if (ctrl && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return e->key() - Qt::Key_A + 1;
   if (e->text().isEmpty()) return -1;
   return static_cast<unsigned char>(vcl::CharToAnsi(e->text().front()));
+}
+
+// The document's one line break for each CR LF.
+QString DocumentText(const std::string& text) {
+  QString s = FromAnsi(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return s;
+}
+
+// Qt wraps a run without a break opportunity at word boundaries in time
+// quadratic in its length (each display line scans the rest of the run for a
+// boundary): a pasted megabyte of one word held the window for a quarter of a
+// minute, and as long again at each key. Wrapping anywhere is linear, and a
+// run longer than this breaks anywhere either way.
+constexpr qsizetype kLongestWrappedWord = 4096;
+
+bool HoldsLongWord(const QString& text) {
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestWrappedWord) return true;
+  }
+  return false;
 }
 
 class MemoEdit : public QPlainTextEdit {
@@ -111,6 +134,23 @@ class MemoEdit : public QPlainTextEdit {
     ExtendScrollRange();
   }
 
+  // Text about to enter: one that holds a long word makes the memo wrap
+  // anywhere, until its text is set anew.
+  void Entering(const QString& text) {
+    if (wordWrapMode() != QTextOption::WrapAnywhere && HoldsLongWord(text)) setWordWrapMode(QTextOption::WrapAnywhere);
+  }
+
+  // The text set anew decides how the memo wraps. The old text goes first:
+  // a new wrap mode lays out what the document holds.
+  void Replace(const QString& text) {
+    const auto mode = HoldsLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode != wordWrapMode()) {
+      clear();
+      setWordWrapMode(mode);
+    }
+    setPlainText(text);
+  }
+
   void ExtendScrollRange() {
     QScrollBar* bar = verticalScrollBar();
     const int last = std::max(document()->lineCount() - 1, 0);
@@ -118,17 +158,22 @@ class MemoEdit : public QPlainTextEdit {
   }
 
  protected:
+  // Pasting and dropping.
+  void insertFromMimeData(const QMimeData* source) override {
+    // The word may go on from the cursor's line.
+    if (source->hasText()) Entering(textCursor().block().text() + source->text());
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (enter && !ctrl && !FMemo->WantReturns()) {
+    if (enter && !FMemo->TakesEnter(e->modifiers() & Qt::ControlModifier)) {
       e->ignore();  // to the form's default button
       return;
     }
-    const int c = KeyChar(e);
-    if (c >= 0 && FMemo->OnKeyPress) {
+    if (const int c = KeyChar(e); c >= 0) {
       char key = static_cast<char>(c);
-      Guarded([&] { FMemo->OnKeyPress(FMemo, key); });
+      FMemo->KeyPress(key);
       if (key == 0) return;
     }
     if (enter) {
@@ -146,118 +191,83 @@ class MemoEdit : public QPlainTextEdit {
   int FLaidOutWidth = -2;
 };
 
-MemoEdit* MemoOf(const TMemo* c) { return static_cast<MemoEdit*>(WidgetOf(c)); }
-
-// The memo's display lines.
-class MemoLines : public vcl::WSItems {
+class QtMemo : public vcl::QtControl, public vcl::WSMemo {
  public:
-  explicit MemoLines(TMemo* memo) : FMemo(memo) {}
-  void Add(const std::string& s) override {
-    QTextDocument* doc = MemoOf(FMemo)->document();
-    QString text = DocumentText(s) + QLatin1Char('\n');
-    if (!doc->lastBlock().text().isEmpty()) text.prepend(QLatin1Char('\n'));
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+  explicit QtMemo(TMemo* memo) : QtControl(memo, new MemoEdit(memo)) {}
+
+  std::string Text() const override {
+    QString s = Edit()->toPlainText();
+    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ToAnsi(s);
   }
-  void Clear() override { FMemo->Clear(); }
-  int Count() const override { return FMemo->LineCount(); }
-  std::string Item(int index) const override {
-    const QTextBlock block = MemoOf(FMemo)->document()->findBlockByLineNumber(index);
+  void SetText(const std::string& text) override { Edit()->Replace(DocumentText(text)); }
+  void Append(const std::string& text) override {
+    const QString shown = DocumentText(text);
+    Edit()->Entering(shown);
+    QTextCursor cursor(Edit()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(shown);
+  }
+  int DisplayLineCount() override {
+    Edit()->LayOut();
+    return Edit()->document()->lineCount();
+  }
+  std::string DisplayLine(int index) override {
+    Edit()->LayOut();
+    const QTextBlock block = Edit()->document()->findBlockByLineNumber(index);
     const QTextLine line = block.layout()->lineAt(index - block.firstLineNumber());
     return ToAnsi(block.text().mid(line.textStart(), line.textLength()));
   }
+  int TopLine() const override { return Edit()->verticalScrollBar()->value(); }
+  // Only lines below need laying out: scrolling up costs nothing.
+  void ScrollLines(int delta) override {
+    if (delta > 0) Edit()->LayOut();
+    QScrollBar* bar = Edit()->verticalScrollBar();
+    bar->setValue(bar->value() + delta);
+  }
+  void SetReadOnly(bool readOnly) override {
+    Edit()->setReadOnly(readOnly);
+    // A read-only pane only grows; an undo history of it would only cost memory.
+    Edit()->setUndoRedoEnabled(!readOnly);
+    if (readOnly) Edit()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+  void SetLayout(bool wordWrap, TScrollStyle scrollBars) override {
+    Edit()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    const bool v = scrollBars == ssVertical || scrollBars == ssBoth;
+    const bool h = scrollBars == ssHorizontal || scrollBars == ssBoth;
+    Edit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Edit()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  }
 
  private:
-  TMemo* FMemo;
+  MemoEdit* Edit() const { return static_cast<MemoEdit*>(Widget()); }
 };
 
 }  // namespace
 
-TMemo::TMemo(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<MemoEdit>(this, this), true),
-      FLines(std::make_unique<vcl::TItemStrings>(std::make_unique<MemoLines>(this))) {
-  SetScrollBars(ssNone);
-}
-
-TMemo::~TMemo() = default;
-
-AnsiString TMemo::Text() const {
-  QString s = MemoOf(this)->toPlainText();
-  s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return ToAnsi(s);
-}
-
-void TMemo::SetText(const AnsiString& value) { MemoOf(this)->setPlainText(DocumentText(value)); }
-
-void TMemo::AppendText(const AnsiString& s) {
-  MemoEdit* edit = MemoOf(this);
-  QTextCursor cursor(edit->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(DocumentText(s));
-  edit->verticalScrollBar()->setValue(0);
-}
-
-int TMemo::LineCount() {
-  MemoEdit* edit = MemoOf(this);
-  edit->LayOut();
-  const QTextDocument* doc = edit->document();
-  return doc->lineCount() - (doc->lastBlock().text().isEmpty() ? 1 : 0);
-}
-
-int TMemo::TopLine() const { return MemoOf(this)->verticalScrollBar()->value(); }
-
-void TMemo::ScrollLines(int delta) {
-  MemoEdit* edit = MemoOf(this);
-  edit->LayOut();
-  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->value() + delta);
-}
-
-LRESULT TMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (Msg != EM_LINESCROLL) return TWinControl::WndProc(Msg, wParam, lParam);
-  ScrollLines(static_cast<int>(lParam));
-  return TRUE;
-}
-
-bool TMemo::ReadOnly() const { return MemoOf(this)->isReadOnly(); }
-
-void TMemo::SetReadOnly(bool value) {
-  MemoEdit* edit = MemoOf(this);
-  edit->setReadOnly(value);
-  // A read-only pane only grows; an undo history of it would only cost memory.
-  edit->setUndoRedoEnabled(!value);
-  if (value) edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
-
-void TMemo::SetWordWrap(bool value) {
-  FWordWrap = value;
-  MemoOf(this)->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
-
-void TMemo::SetScrollBars(TScrollStyle value) {
-  FScrollBars = value;
-  MemoEdit* edit = MemoOf(this);
-  const bool v = value == ssVertical || value == ssBoth;
-  const bool h = value == ssHorizontal || value == ssBoth;
-  edit->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  edit->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
+std::unique_ptr<vcl::WSControl> vcl::NewMemoWidget(TMemo* memo) { return NewControlWidget<QtMemo>(memo); }
 
 // ---- TCheckBox ----
 
 namespace {
-QCheckBox* CheckOf(const TCheckBox* c) { return static_cast<QCheckBox*>(WidgetOf(c)); }
+
+class QtCheckBox : public vcl::QtControl, public vcl::WSCheckBox {
+ public:
+  explicit QtCheckBox(TCheckBox* box) : QtControl(box, new QCheckBox) {
+    QObject::connect(Box(), &QCheckBox::clicked, Box(), [box] { box->Click(); });
+  }
+  void SetCaption(const std::string& caption) override { Box()->setText(FromAnsi(caption)); }
+  bool Checked() const override { return Box()->isChecked(); }
+  void SetChecked(bool checked) override { Box()->setChecked(checked); }
+
+ private:
+  QCheckBox* Box() const { return static_cast<QCheckBox*>(Widget()); }
+};
+
 }  // namespace
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QCheckBox>(this), true) {
-  QObject::connect(CheckOf(this), &QCheckBox::toggled, CheckOf(this), [this] { vcl::Fire(OnClick, this); });
-}
-
-AnsiString TCheckBox::Caption() const { return ToAnsi(CheckOf(this)->text()); }
-void TCheckBox::SetCaption(const AnsiString& value) { CheckOf(this)->setText(FromAnsi(value)); }
-bool TCheckBox::Checked() const { return CheckOf(this)->isChecked(); }
-void TCheckBox::SetChecked(bool value) { CheckOf(this)->setChecked(value); }
+std::unique_ptr<vcl::WSControl> vcl::NewCheckBoxWidget(TCheckBox* box) { return NewControlWidget<QtCheckBox>(box); }
 
 // ---- TCustomComboBox ----
 
@@ -265,9 +275,13 @@ namespace {
 
 class ComboWidget : public QComboBox {
  public:
-  explicit ComboWidget(TCustomComboBox* combo) : FCombo(combo) { setInsertPolicy(QComboBox::NoInsert); }
+  explicit ComboWidget(TCustomComboBox* combo) : FCombo(combo) {
+    setInsertPolicy(QComboBox::NoInsert);
+    setEditable(true);
+    setMaxVisibleItems(8);
+  }
   void showPopup() override {
-    vcl::Fire(FCombo->OnDropDown, FCombo);
+    FCombo->DropDown();
     QComboBox::showPopup();
   }
 
@@ -275,133 +289,92 @@ class ComboWidget : public QComboBox {
   TCustomComboBox* FCombo;
 };
 
-QComboBox* ComboOf(const TCustomComboBox* c) { return static_cast<QComboBox*>(WidgetOf(c)); }
-
-class ComboItems : public vcl::WSItems {
+class QtComboBox : public vcl::QtControl, public vcl::WSComboBox {
  public:
-  explicit ComboItems(QComboBox* box) : FBox(box) {}
-  void Add(const std::string& s) override {
-    // The box selects the first entry added to it: keep none selected.
-    const int index = FBox->currentIndex();
-    FBox->addItem(FromAnsi(s));
-    FBox->setCurrentIndex(index);
+  explicit QtComboBox(TCustomComboBox* combo) : QtControl(combo, new ComboWidget(combo)) {
+    QObject::connect(Box(), &QComboBox::activated, Box(), [combo] { combo->UserChanged(); });
   }
-  void Clear() override { FBox->clear(); }
-  int Count() const override { return FBox->count(); }
-  std::string Item(int index) const override { return ToAnsi(FBox->itemText(index)); }
+  int Count() const override { return Box()->count(); }
+  std::string Item(int index) const override { return ToAnsi(Box()->itemText(index)); }
+  void Add(const std::string& text) override {
+    // The box selects the first entry added to it: keep none selected.
+    const int index = Box()->currentIndex();
+    Box()->addItem(FromAnsi(text));
+    Box()->setCurrentIndex(index);
+  }
+  void Clear() override { Box()->clear(); }
+  int Selected() const override { return Box()->currentIndex(); }
+  void Select(int index) override { Box()->setCurrentIndex(index); }
+  std::string Text() const override { return ToAnsi(Box()->currentText()); }
+  void SetEditText(const std::string& text) override { Box()->setEditText(FromAnsi(text)); }
+  void SetStyle(TComboBoxStyle style) override { Box()->setEditable(style == csDropDown); }
+  void SetDropDownCount(int count) override { Box()->setMaxVisibleItems(count); }
 
  private:
-  QComboBox* FBox;
+  QComboBox* Box() const { return static_cast<QComboBox*>(Widget()); }
 };
 
 }  // namespace
 
-TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, vcl::NewWidget<ComboWidget>(this, this), true),
-      FItems(std::make_unique<vcl::TItemStrings>(std::make_unique<ComboItems>(ComboOf(this)))) {
-  QComboBox* box = ComboOf(this);
-  SetStyle(csDropDown);
-  SetDropDownCount(8);
-  QObject::connect(box, &QComboBox::activated, box, [this] { Guarded([this] { Change(); }); });
+std::unique_ptr<vcl::WSControl> vcl::NewComboBoxWidget(TCustomComboBox* combo) {
+  return NewControlWidget<QtComboBox>(combo);
 }
-
-TCustomComboBox::~TCustomComboBox() = default;
-
-int TCustomComboBox::ItemIndex() const { return ComboOf(this)->currentIndex(); }
-void TCustomComboBox::SetItemIndex(int value) { ComboOf(this)->setCurrentIndex(value); }
-AnsiString TCustomComboBox::Text() const { return ToAnsi(ComboOf(this)->currentText()); }
-
-void TCustomComboBox::SetText(const AnsiString& value) {
-  QComboBox* box = ComboOf(this);
-  if (FStyle == csDropDown)
-    box->setEditText(FromAnsi(value));
-  else if (const int index = box->findText(FromAnsi(value)); index >= 0)
-    box->setCurrentIndex(index);
-}
-
-void TCustomComboBox::SetStyle(TComboBoxStyle value) {
-  FStyle = value;
-  ComboOf(this)->setEditable(value == csDropDown);
-}
-
-int TCustomComboBox::DropDownCount() const { return ComboOf(this)->maxVisibleItems(); }
-void TCustomComboBox::SetDropDownCount(int value) { ComboOf(this)->setMaxVisibleItems(value); }
-
-void TCustomComboBox::Change() { vcl::Fire(OnChange, this); }
 
 // ---- TLabel ----
 
 namespace {
 
-QLabel* LabelOf(const TLabel* c) { return static_cast<QLabel*>(WidgetOf(c)); }
-
-// Without a control to focus the accelerator has no use: "&&" shows "&" and a
-// single "&" nothing.
-QString WithoutAccelerator(const QString& caption) {
-  QString out;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == QLatin1Char('&') && ++i == caption.size()) break;
-    out += caption[i];
-  }
-  return out;
+// A label draws its accelerator only with a buddy, whose focus it is; one
+// without shows the marked character underlined in rich text.
+QString UnderlinedAccelerator(const vcl::TAcceleratedText& shown) {
+  const QString text = FromAnsi(shown.Text);
+  const auto at =
+      static_cast<qsizetype>(FromAnsi(shown.Text.substr(0, static_cast<std::size_t>(shown.Accelerator))).size());
+  return QStringLiteral("<span style=\"white-space:pre-wrap\">%1<u>%2</u>%3</span>")
+      .arg(text.left(at).toHtmlEscaped(), text.mid(at, 1).toHtmlEscaped(), text.mid(at + 1).toHtmlEscaped());
 }
+
+class QtLabel : public vcl::QtControl, public vcl::WSLabel {
+ public:
+  explicit QtLabel(TLabel* label) : QtControl(label, new QLabel) {
+    Label()->setTextFormat(Qt::PlainText);
+    Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  void SetCaption(const std::string& caption, vcl::WSControl* target) override {
+    QWidget* buddy = target ? static_cast<vcl::QtControl*>(target)->Widget() : nullptr;
+    const vcl::TAcceleratedText shown = vcl::ProcessAccelerator(caption);
+    const bool rich = !buddy && shown.Accelerator >= 0;
+    Label()->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+    Label()->setText(buddy ? FromAnsi(caption) : rich ? UnderlinedAccelerator(shown) : FromAnsi(shown.Text));
+    Label()->setBuddy(buddy);
+  }
+  void SetWordWrap(bool wordWrap) override { Label()->setWordWrap(wordWrap); }
+  vcl::TTextSize CaptionSize(int width) const override {
+    if (Label()->wordWrap()) return {width, Label()->heightForWidth(width)};
+    const QSize size = Label()->sizeHint();
+    return {size.width(), size.height()};
+  }
+
+ private:
+  QLabel* Label() const { return static_cast<QLabel*>(Widget()); }
+};
 
 }  // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, vcl::NewWidget<QLabel>(this)) {
-  LabelOf(this)->setTextFormat(Qt::PlainText);
-  LabelOf(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void TLabel::SetCaption(const AnsiString& value) {
-  FCaption = value;
-  ShowCaption();
-}
-
-void TLabel::ShowCaption() {
-  const QString caption = FromAnsi(FCaption);
-  LabelOf(this)->setText(FFocusControl ? caption : WithoutAccelerator(caption));
-  AdjustSize();
-}
-
-void TLabel::SetFocusControl(TWinControl* value) {
-  FFocusControl = value;
-  LabelOf(this)->setBuddy(value ? WidgetOf(value) : nullptr);
-  ShowCaption();
-}
-
-bool TLabel::WordWrap() const { return LabelOf(this)->wordWrap(); }
-
-void TLabel::SetWordWrap(bool value) {
-  LabelOf(this)->setWordWrap(value);
-  AdjustSize();
-}
-
-void TLabel::SetAutoSize(bool value) {
-  FAutoSize = value;
-  AdjustSize();
-}
-
-void TLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  AdjustSize();
-}
-
-void TLabel::AdjustSize() {
-  if (!FAutoSize) return;
-  QLabel* label = LabelOf(this);
-  if (label->wordWrap())
-    label->resize(label->width(), label->heightForWidth(label->width()));
-  else
-    label->resize(label->sizeHint());
-}
+std::unique_ptr<vcl::WSControl> vcl::NewLabelWidget(TLabel* label) { return NewControlWidget<QtLabel>(label); }
 
 // ---- TGroupBox ----
 
 namespace {
-QGroupBox* GroupOf(const TGroupBox* c) { return static_cast<QGroupBox*>(WidgetOf(c)); }
+
+class QtGroupBox : public vcl::QtControl, public vcl::WSGroupBox {
+ public:
+  explicit QtGroupBox(TGroupBox* box) : QtControl(box, new QGroupBox) {}
+  void SetCaption(const std::string& caption) override {
+    static_cast<QGroupBox*>(Widget())->setTitle(FromAnsi(caption));
+  }
+};
+
 }  // namespace
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, vcl::NewWidget<QGroupBox>(this), false) {}
-AnsiString TGroupBox::Caption() const { return ToAnsi(GroupOf(this)->title()); }
-void TGroupBox::SetCaption(const AnsiString& value) { GroupOf(this)->setTitle(FromAnsi(value)); }
+std::unique_ptr<vcl::WSControl> vcl::NewGroupBoxWidget(TGroupBox* box) { return NewControlWidget<QtGroupBox>(box); }

@@ -9,6 +9,7 @@
 #include "ansi.h"
 #include "classes.h"
 #include "controls.h"
+#include "wscontrols.h"
 
 namespace vcl {
 
@@ -65,6 +66,13 @@ template <class W, class... Args>
 std::unique_ptr<WSControl> NewWidget(TControl* control, Args&&... args) {
   EnsureApplication();
   return std::make_unique<QtControl>(control, new W(std::forward<Args>(args)...));
+}
+
+// A new widget of class W (a QtControl of its own) for control.
+template <class W, class C>
+std::unique_ptr<WSControl> NewControlWidget(C* control) {
+  EnsureApplication();
+  return std::make_unique<W>(control);
 }
 
 inline QtControl* QtControlOf(const TControl* control) { return static_cast<QtControl*>(control->Widget()); }

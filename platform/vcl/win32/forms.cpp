@@ -9,6 +9,8 @@
 #include "menus.h"
 #include "stdctrls.h"
 #include "vclwin32.h"
+#include "wsforms.h"
+#include "wsstdctrls.h"
 
 namespace {
 
@@ -243,12 +245,8 @@ char Upper(char c) {
 
 // Whether caption marks key as its accelerator ("&V" in "&Verbinden").
 bool MarksAccelerator(const std::string& caption, char key) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] != '&') return Upper(caption[i + 1]) == Upper(key);
-    ++i;  // "&&" shows "&"
-  }
-  return false;
+  const vcl::TAcceleratedText shown = vcl::ProcessAccelerator(caption);
+  return shown.Accelerator >= 0 && Upper(shown.Text[static_cast<std::size_t>(shown.Accelerator)]) == Upper(key);
 }
 
 // Carries out the accelerator of the first shown, enabled control in

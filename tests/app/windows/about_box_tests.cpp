@@ -2,6 +2,7 @@
 // its size, and the menu shows the box modally until OK is pressed.
 #include "Unit2.h"
 #include "app_fixture.h"
+#include "wscontrols.h"  // the picture's window: a TImage has no Handle()
 
 namespace {
 
