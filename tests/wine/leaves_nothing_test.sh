@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# leaves_nothing_test.sh: a run of tests/wine/under-wine that starts a Windows
+# program leaves nothing behind in the temporary folder: neither the
+# harness's own folder nor the socket folder of its wineserver.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/leaves-nothing.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# Debian's wineserver puts its folder under /run/user/UID when that exists,
+# out of this test's sight: the test cannot show the case then.
+if [ -d "/run/user/$(id -u)" ]; then
+  echo "FAIL: /run/user/$(id -u) exists, so the wineserver's folder would not be under TMPDIR" >&2
+  exit 1
+fi
+TMPDIR=$tmp "$here/under-wine" bash -c '"$0/wine" cmd /c exit 0' "$here"
+left=$(find "$tmp" -mindepth 1 -maxdepth 1)
+if [ -n "$left" ]; then
+  echo "FAIL: left behind in $tmp:" >&2
+  echo "$left" >&2
+  exit 1
+fi
+echo "nothing left behind"
