@@ -74,11 +74,25 @@ std::int32_t ShellResult(HINSTANCE result) {
   return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
 }
 
+AnsiString FailureText(std::int32_t result, const AnsiString& why) {
+  return "err " + std::to_string(result) + ": " + why;
+}
+
 // Why "flash" started nothing, in the form of the message of "tools...".
 AnsiString FlashFailureText(std::int32_t result) {
-  const AnsiString why = result == SE_ERR_NOASSOC ? "kein Terminalprogramm für cmd, bitte xterm installieren"
-                                                  : "cmd konnte nicht gestartet werden";
-  return "err " + std::to_string(result) + ": " + why;
+  switch (result) {
+    case SE_ERR_NOASSOC: return FailureText(result, "kein Terminalprogramm für cmd, bitte xterm installieren");
+    case SE_ERR_ASSOCINCOMPLETE:
+      return FailureText(result, "kein Terminalprogramm für Wayland (xterm braucht X), bitte foot installieren");
+    default: return FailureText(result, "cmd konnte nicht gestartet werden");
+  }
+}
+
+// Why "tools..." opened nothing: no program opens folders, else the folder
+// is missing.
+AnsiString ToolsFailureText(std::int32_t result) {
+  return FailureText(result, result == SE_ERR_NOASSOC ? "kein Dateimanager für Ordner, bitte einen installieren"
+                                                      : "bitte Ordner tools erstellen");
 }
 
 }  // namespace
@@ -121,7 +135,7 @@ void TForm1::Button1Click(TObject*) {
   const AnsiString tools = FolderPart(ModuleFileName()) + "tools";
   const std::int32_t result =
       ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
+  if (result < 32) ShowMessage(ToolsFailureText(result));
 }
 
 void TForm1::Btn_flashClick(TObject*) {
