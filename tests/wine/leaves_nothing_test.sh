@@ -7,13 +7,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/leaves-nothing.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# Debian's wineserver puts its folder under /run/user/UID when that exists,
-# out of this test's sight: the test cannot show the case then.
-if [ -d "/run/user/$(id -u)" ]; then
-  echo "FAIL: /run/user/$(id -u) exists, so the wineserver's folder would not be under TMPDIR" >&2
-  exit 1
-fi
-TMPDIR=$tmp "$here/under-wine" bash -c '"$0/wine" cmd /c exit 0' "$here"
+# Debian's wineserver puts its folder under /run/user/UID where that exists
+# (a login's runtime folder), out of this test's sight: the harness runs
+# where /run/user is an empty folder of its own.
+unshare -m --propagation private bash -c '[ ! -d /run/user ] || mount -t tmpfs -o mode=755 tmpfs /run/user || exit 1
+  TMPDIR=$1 exec "$2/under-wine" bash -c "\"\$0/wine\" cmd /c exit 0" "$2"' sh "$tmp" "$here"
 left=$(find "$tmp" -mindepth 1 -maxdepth 1)
 if [ -n "$left" ]; then
   echo "FAIL: left behind in $tmp:" >&2
