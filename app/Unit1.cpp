@@ -292,7 +292,7 @@ void TForm1::Button1Click(TObject*) {
   const AnsiString tools = ProgramFileFolder() + "tools";
   const std::int32_t result =
       ShellResult(ShellExecuteA(nullptr, "open", tools.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result < 32) ShowMessage("err " + std::to_string(result) + ": bitte Ordner tools erstellen");
+  if (result < 32) ShowMessage(ToolsFailureText(result));
 }
 
 void TForm1::Btn_flashClick(TObject*) {

@@ -78,10 +78,28 @@ std::int32_t ShellResult(HINSTANCE result) {
   return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(result));
 }
 
-AnsiString FlashFailureText(std::int32_t result) {
-  const AnsiString why = result == SE_ERR_NOASSOC ? "kein Terminalprogramm für cmd, bitte xterm installieren"
-                                                  : "cmd konnte nicht gestartet werden";
+namespace {
+
+AnsiString FailureText(std::int32_t result, const AnsiString& why) {
   return "err " + std::to_string(result) + ": " + why;
+}
+
+}  // namespace
+
+AnsiString FlashFailureText(std::int32_t result) {
+  switch (result) {
+    case SE_ERR_NOASSOC: return FailureText(result, "kein Terminalprogramm für cmd, bitte xterm installieren");
+    case SE_ERR_ASSOCINCOMPLETE:
+      return FailureText(result, "kein Terminalprogramm für Wayland (xterm braucht X), bitte foot installieren");
+    default: return FailureText(result, "cmd konnte nicht gestartet werden");
+  }
+}
+
+// Why "tools..." opened nothing: no program opens folders, else the folder
+// is missing.
+AnsiString ToolsFailureText(std::int32_t result) {
+  return FailureText(result, result == SE_ERR_NOASSOC ? "kein Dateimanager für Ordner, bitte einen installieren"
+                                                      : "bitte Ordner tools erstellen");
 }
 
 AnsiString RecentProjectFolder() { return FolderPart(ReadRegString(RecentProjectsKey, "File1")); }

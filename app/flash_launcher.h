@@ -51,8 +51,9 @@ AnsiString FindAvrdude();
 std::optional<AnsiString> FirstMatch(const AnsiString& pattern);
 // ShellExecuteA's result as a number (< 32: nothing started).
 std::int32_t ShellResult(HINSTANCE result);
-// Why "flash" started nothing, in the form of the message of "tools...".
+// Why "flash" or "tools..." started nothing, as "err N: why".
 AnsiString FlashFailureText(std::int32_t result);
+AnsiString ToolsFailureText(std::int32_t result);
 
 // Everything up to and including the last '\' or ':'; the rest.
 AnsiString FolderPart(const AnsiString& Path);

@@ -22,6 +22,8 @@ file(CREATE_LINK ${QUORVEL_LINK_TARGET} ${CMAKE_CURRENT_BINARY_DIR}/packaging/qu
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quorvel DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES packaging/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian's place for a package's copyright, in the machine-readable format.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 install(FILES packaging/quorvel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/quorvel-64.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
         RENAME quorvel.png)
@@ -43,8 +45,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # avrdude, cmd's terminal window and xdg-open (the folder "tools..." opens)
-# are started, Qt's platform plugins and German translations loaded, the
-# metric-compatible fonts looked up by name.
+# are started, Qt's platform plugins (X's and Wayland's) and German
+# translations loaded, the metric-compatible fonts looked up by name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "avrdude, xterm | x-terminal-emulator, xdg-utils, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
+    "avrdude, xterm | x-terminal-emulator, xdg-utils, qt6-qpa-plugins, qt6-wayland, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
 include(CPack)

@@ -279,6 +279,7 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
 constexpr INT SW_SHOWNORMAL = 1;
+constexpr INT SE_ERR_ASSOCINCOMPLETE = 27;
 constexpr INT SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 

@@ -294,19 +294,27 @@ TEST(Flash, ThatStartsNothingSaysWhy) {
   const struct {
     const char* name;
     const char* terminal;  // QUORVEL_TERMINAL
+    const char* display;
+    bool xtermOnly;  // xterm the only terminal program, else none
     const char* message;
     const char* trace;
   } cases[] = {
-      {"no terminal program", nullptr, "err 31: kein Terminalprogramm für cmd, bitte xterm installieren",
+      {"no terminal program", nullptr, ":0", false, "err 31: kein Terminalprogramm für cmd, bitte xterm installieren",
        "ShellExecuteA cmd: no terminal program (x-terminal-emulator, xterm) and no terminal to run in -> 31"},
-      {"the chosen terminal is not there", "/nonexistent/terminal", "err 2: cmd konnte nicht gestartet werden",
+      {"the chosen terminal is not there", "/nonexistent/terminal", ":0", false,
+       "err 2: cmd konnte nicht gestartet werden",
        "ShellExecuteA cmd: QUORVEL_TERMINAL names no program: /nonexistent/terminal -> 2"},
+      {"only xterm, under Wayland only", nullptr, nullptr, true,
+       "err 27: kein Terminalprogramm für Wayland (xterm braucht X), bitte foot installieren",
+       "needs X, there is only Wayland (WAYLAND_DISPLAY, no DISPLAY), and no terminal to run in -> 27"},
   };
   for (const auto& c : cases) {
     FlashWindow w({3});
+    if (c.xtermOnly) w.project.Recorder("bin/xterm");
     const EnvVar terminal("QUORVEL_TERMINAL", c.terminal);
-    const EnvVar display("DISPLAY", ":0");
-    const EnvVar path("PATH", w.project.Host("bin").c_str());  // no terminal program on it
+    const EnvVar display("DISPLAY", c.display);
+    const EnvVar wayland("WAYLAND_DISPLAY", "wayland-0");
+    const EnvVar path("PATH", w.project.Host("bin").c_str());  // no other terminal program on it
     const EnvVar trace("QUORVEL_TRACE", "1");
     const NoTerminalInput desktop;
     w.Open();
@@ -315,6 +323,7 @@ TEST(Flash, ThatStartsNothingSaysWhy) {
     const std::string traced = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.boxes.Messages, std::vector<QString>{QString::fromUtf8(c.message)}) << c.name;
     EXPECT_THAT(traced, ::testing::HasSubstr(std::string(c.trace) + "\n")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(w.project.Host("bin/xterm.argv"))) << c.name;
   }
 }
 

@@ -97,10 +97,24 @@ TEST_F(ProgramFolderCopy, AvrdudeNowhereIsReported) {
 TEST_F(ProgramFolderCopy, ToolsOpensTheFolderWithTheDesktopsOpener) {
   fs::create_directories(Prog("tools"));
   const std::string opener = project.Recorder("bin/xdg-open");
+  const TestDesktop desktop(project.Host("desktop"), true);
   const EnvVar path("PATH", (project.Host("bin") + ":" + std::getenv("PATH")).c_str());
   const ProbeOutput out = Run("tools");
   EXPECT_TRUE(out.messages.empty());
   EXPECT_EQ(WaitForFile(opener + ".argv"), Prog("tools") + "\n");
+}
+
+// No file manager on the desktop (the real xdg-mime names no application
+// for folders): the window says so, and xdg-open is not started to fail
+// unseen.
+TEST_F(ProgramFolderCopy, ToolsWithoutAFileManagerSaysWhy) {
+  fs::create_directories(Prog("tools"));
+  const std::string opener = project.Recorder("bin/xdg-open");
+  const TestDesktop desktop(project.Host("desktop"), false);
+  const EnvVar path("PATH", (project.Host("bin") + ":" + std::getenv("PATH")).c_str());
+  const ProbeOutput out = Run("tools");
+  EXPECT_EQ(out.messages, std::vector<std::string>{"err 31: kein Dateimanager für Ordner, bitte einen installieren"});
+  EXPECT_FALSE(fs::exists(opener + ".argv"));
 }
 
 TEST_F(ProgramFolderCopy, ToolsMissingShowsTheShellsCode) {

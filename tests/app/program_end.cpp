@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -35,4 +36,18 @@ int ReopenAsNobody(const std::string& path) {
     _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
   }
   return WaitForExit(pid).value_or(-1);
+}
+
+std::string LinesOf(int fd, int count) {
+  std::string lines;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char c;
+  for (int left = count; left > 0 && std::chrono::steady_clock::now() < end;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    if (read(fd, &c, 1) != 1) break;
+    lines += c;
+    if (c == '\n') --left;
+  }
+  return lines;
 }

@@ -15,3 +15,7 @@ std::optional<int> WaitForExit(pid_t pid);
 // port (flock), else the error number. A port left marked exclusive can be
 // reopened by root only, hence nobody.
 int ReopenAsNobody(const std::string& path);
+
+// The first `count` lines a child writes to fd, or what came before a
+// generous deadline.
+std::string LinesOf(int fd, int count);

@@ -21,21 +21,6 @@
 
 namespace {
 
-// The first line the child writes to fd, or what came before a deadline.
-std::string FirstLine(int fd) {
-  std::string line;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  char c;
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      if (read(fd, &c, 1) != 1) break;
-      line += c;
-    }
-  }
-  return line;
-}
-
 // The program, as nobody, over a board on COM2 of a prefix nobody can read.
 class ConnectedProgram {
  public:
@@ -68,7 +53,7 @@ class ConnectedProgram {
   ConnectedProgram(const ConnectedProgram&) = delete;
   ConnectedProgram& operator=(const ConnectedProgram&) = delete;
 
-  std::string Started() const { return FirstLine(FOut); }
+  std::string Started() const { return LinesOf(FOut, 1); }
   std::optional<int> EndBy(int signo) {
     kill(FPid, signo);
     FEnded = true;

@@ -53,7 +53,7 @@ class Package : public ::testing::Test {
 // the package's dependencies.
 TEST_F(Package, DependsOnWhatTheProgramStarts) {
   const std::string depends = Field("Depends");
-  for (const char* needed : {"avrdude", "xdg-utils", "xterm | x-terminal-emulator", "qt6-qpa-plugins",
+  for (const char* needed : {"avrdude", "xdg-utils", "xterm | x-terminal-emulator", "qt6-qpa-plugins", "qt6-wayland",
                              "qt6-translations-l10n", "fonts-liberation2", "fonts-dejavu-core"})
     EXPECT_NE((", " + depends).find(std::string(", ") + needed), std::string::npos) << needed << " in " << depends;
 }
@@ -64,6 +64,16 @@ TEST_F(Package, PutsTheProgramWithItsIconInTheDesktopMenu) {
   EXPECT_THAT(entry, ::testing::HasSubstr("\nIcon=quorvel\n"));
   EXPECT_THAT(Contents("usr/share/icons/hicolor/scalable/apps/quorvel.svg"), ::testing::HasSubstr("<svg"));
   EXPECT_THAT(Contents("usr/share/icons/hicolor/64x64/apps/quorvel.png"), ::testing::StartsWith("\x89PNG"));
+}
+
+// Debian's copyright file, in the machine-readable format: its header, and
+// one paragraph for all files with the holder and a licence field.
+TEST_F(Package, SaysWhoHoldsTheCopyright) {
+  const std::string copyright = Contents("usr/share/doc/quorvel/copyright");
+  EXPECT_THAT(copyright,
+              ::testing::StartsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                                    "Upstream-Name: Quorvel\n"));
+  EXPECT_THAT(copyright, ::testing::HasSubstr("\n\nFiles: *\nCopyright: The Quorvel developers\nLicense: "));
 }
 
 }  // namespace

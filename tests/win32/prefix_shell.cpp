@@ -53,13 +53,18 @@ class Shell : public PrefixTest {
   std::string FOldPath;
 };
 
-// A display (or none) for one child: the variables are set in the child only.
-void ShowOn(const char* display) {
-  if (display)
-    setenv("DISPLAY", display, 1);
+void SetOrUnset(const char* name, const char* value) {
+  if (value)
+    setenv(name, value, 1);
   else
-    unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+    unsetenv(name);
+}
+
+// An X display and a Wayland display (or none) for one child: the variables
+// are set in the child only.
+void ShowOn(const char* display, const char* wayland = nullptr) {
+  SetOrUnset("DISPLAY", display);
+  SetOrUnset("WAYLAND_DISPLAY", wayland);
 }
 
 TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
@@ -78,9 +83,58 @@ TEST_F(Shell, MissingFolderGivesFileOrPathNotFound) {
 TEST_F(Shell, OpensAFolderWithTheDesktopsOpener) {
   MakeFolder("drive_c/My Tools");
   WriteArgvRecorder(Host("bin/xdg-open"));
+  const TestDesktop desktop(Host("desktop"), true);
   EXPECT_GT(Result(ShellExecuteA(nullptr, "open", "c:\\my tools", nullptr, nullptr, SW_SHOWNORMAL)), 32);
   EXPECT_EQ(WaitForFile(Host("bin/xdg-open.argv")), Host("drive_c/My Tools") + "\n");
   EXPECT_TRUE(NoChildLeft());
+}
+
+// With no application for folders on the desktop (the real xdg-mime names
+// none), xdg-open would fail where nobody sees it: nothing starts, and the
+// result and the trace say why.
+TEST_F(Shell, AFolderWithoutAFileManagerOpensNothingAndTheTraceSaysWhy) {
+  MakeFolder("drive_c/tools");
+  const std::string opener = WriteArgvRecorder(Host("bin/xdg-open"));
+  const TestDesktop desktop(Host("desktop"), false);
+  setenv("QUORVEL_TRACE", "1", 1);
+  const auto open = [&] {
+    if (Result(ShellExecuteA(nullptr, "open", "C:\\tools", nullptr, nullptr, SW_SHOWNORMAL)) != SE_ERR_NOASSOC ||
+        GetLastError() != SE_ERR_NOASSOC)
+      _exit(3);
+  };
+  EXPECT_EQ(StderrOf(open, false),
+            "ShellExecuteA C:\\tools: no application for folders (xdg-mime query default inode/directory names none)"
+            " -> 31\n");
+  EXPECT_FALSE(std::filesystem::exists(opener + ".argv"));
+}
+
+// Where only Wayland is there, x-terminal-emulator runs when it is a
+// terminal for Wayland (foot); with X there, also when it is xterm. The
+// recorders write what reached them as the link x-terminal-emulator.
+TEST_F(Shell, UnderWaylandOnlyATerminalThatNeedsXIsPassedOver) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
+  const std::string emulator = Host("bin/x-terminal-emulator");
+  const std::string xterm = WriteArgvRecorder(Host("bin/xterm"));
+  const std::string cmdArgs = "-e\n" + ProgramFolder() + "/cmd\n/c exit\n";
+  const struct {
+    const char* display;
+    const char* wayland;
+    std::string target;  // what x-terminal-emulator links to
+    std::string argv;
+  } cases[] = {{nullptr, "wayland-0", WriteArgvRecorder(Host("terminals/foot")), cmdArgs},
+               {":0", "wayland-0", xterm, "-geometry\n100x40\n" + cmdArgs}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(emulator);
+    std::filesystem::remove(emulator + ".argv");
+    std::filesystem::create_symlink(c.target, emulator);
+    const auto flash = [&] {
+      ShowOn(c.display, c.wayland);
+      if (Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)) <= 32) _exit(3);
+    };
+    EXPECT_EQ(StderrOf(flash, false), "") << c.target;
+    EXPECT_EQ(WaitForFile(emulator + ".argv"), c.argv) << c.target;
+  }
+  EXPECT_FALSE(std::filesystem::exists(xterm + ".argv")) << "xterm itself is never needed here";
 }
 
 TEST_F(Shell, RunsCmdInTheTerminalWithTheLineAsOneArgument) {
@@ -119,20 +173,36 @@ TEST_F(Shell, WithNoTerminalToRunInNothingStartsAndTheTraceSaysWhy) {
   ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + "/cmd")) << "cmd must be built next to this test";
   setenv("PATH", Host("bin").c_str(), 1);  // no terminal program on it
   setenv("QUORVEL_TRACE", "1", 1);
+  const std::string xterm = Host("terminals/xterm");
+  const std::string onlyWayland = ", there is only Wayland (WAYLAND_DISPLAY, no DISPLAY), and no terminal to run in";
   const struct {
     const char* display;
-    const char* why;
-  } cases[] = {{":0", "no terminal program (x-terminal-emulator, xterm) and no terminal to run in"},
-               {nullptr, "no display and no terminal to run in"}};
+    const char* wayland;
+    const char* emulator;  // x-terminal-emulator's target, or none
+    std::string why;
+    int result;
+  } cases[] = {{":0", nullptr, nullptr, "no terminal program (x-terminal-emulator, xterm) and no terminal to run in",
+                SE_ERR_NOASSOC},
+               {nullptr, nullptr, nullptr, "no display and no terminal to run in", SE_ERR_NOASSOC},
+               {nullptr, "wayland-0", nullptr, "no terminal program (x-terminal-emulator)" + onlyWayland,
+                SE_ERR_ASSOCINCOMPLETE},
+               {nullptr, "wayland-0", "xterm",
+                "the terminal program " + Host("bin/x-terminal-emulator") + " (xterm) needs X" + onlyWayland,
+                SE_ERR_ASSOCINCOMPLETE}};
+  WriteArgvRecorder(xterm);
   for (const auto& c : cases) {
+    std::filesystem::remove(Host("bin/x-terminal-emulator"));
+    if (c.emulator) std::filesystem::create_symlink(xterm, Host("bin/x-terminal-emulator"));
     const auto flash = [&] {
-      ShowOn(c.display);
-      if (Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)) != SE_ERR_NOASSOC ||
-          GetLastError() != SE_ERR_NOASSOC)
+      ShowOn(c.display, c.wayland);
+      if (Result(ShellExecuteA(nullptr, "open", "cmd", "/c exit", nullptr, SW_SHOWNORMAL)) != c.result ||
+          GetLastError() != static_cast<DWORD>(c.result))
         _exit(3);
     };
-    EXPECT_EQ(StderrOf(flash, false), "ShellExecuteA cmd: " + std::string(c.why) + " -> 31\n") << c.why;
+    EXPECT_EQ(StderrOf(flash, false), "ShellExecuteA cmd: " + c.why + " -> " + std::to_string(c.result) + "\n")
+        << c.why;
   }
+  EXPECT_FALSE(std::filesystem::exists(xterm + ".argv"));
 }
 
 // Without a display, cmd runs in the terminal the program was started from.
