@@ -455,6 +455,15 @@ void CommPort::ServeWrites(CommClock::time_point now, bool writable) {
   }
 }
 
+// A stalled line with no write queued is watched for writability: a
+// pseudo-terminal stopped by XOFF is not writable until XON, so the stall
+// ends with the stop and the next stop holds a write for the whole limit
+// again. (A device that reports writable while stopped ends the stall at
+// once: its next write then waits the limit anew, never less.)
+void CommPort::NoteRestart(bool writable) {
+  if (writable && FWrites.empty()) FStalledSince.reset();
+}
+
 // ---- events ----
 
 void CommPort::NoteWritesDrained() {
@@ -504,6 +513,7 @@ short CommPort::DeviceEvents(CommClock::time_point now) const {
   short events = 0;
   if (FInQueue.size() < FInCapacity) events |= POLLIN;  // a full queue lets the kernel throttle
   if (!FWrites.empty() && now >= FWriteBackoffUntil) events |= POLLOUT;
+  if (FWrites.empty() && FStalledSince) events |= POLLOUT;  // watching for the line's restart
   return events;
 }
 
@@ -524,6 +534,7 @@ void CommPort::Service(short revents) {
   if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone("hang-up", 0);
   if (FGone) return;
   ServeReads(now);
+  NoteRestart((revents & POLLOUT) != 0);
   ServeWrites(now, (revents & POLLOUT) != 0);
   if (FGone) return;
   CheckTxEmpty();

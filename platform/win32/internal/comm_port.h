@@ -139,6 +139,7 @@ class CommPort : public win32handles::HandleObject {
   void ServeReads(CommClock::time_point now);
   int PushBytes(CommTransfer& t, CommClock::time_point now);
   void ServeWrites(CommClock::time_point now, bool writable);
+  void NoteRestart(bool writable);
   void NoteWritesDrained();
   void CheckTxEmpty();
   bool WatchesLines() const;
@@ -172,7 +173,8 @@ class CommPort : public win32handles::HandleObject {
   std::deque<TransferPtr> FWrites;
   CommClock::time_point FWriteBackoffUntil{};
   // The last time output moved, kept while the line stays stalled: from a
-  // write that ended with bytes left until a byte moves again.
+  // write that ended with bytes left until a byte moves again or, with no
+  // write queued, the device becomes writable (XON).
   std::optional<CommClock::time_point> FStalledSince;
   TransferPtr FWait;
   DWORD FMask = 0;
