@@ -23,6 +23,7 @@
 
 #include "classes.h"
 #include "win32.h"
+#include "write_stall.h"
 
 // ---- port table ----
 
@@ -286,6 +287,9 @@ class TSerial : public TCustomSerial {
   TTransfer StartRead(void* Buf, int Count, OVERLAPPED& Record);
   TTransfer StartWrite(const void* Buf, int Count, OVERLAPPED& Record);
   int Finish(TTransfer transfer, bool wait);
+  int WriteWaiting(const void* Buf, int Count);
+  std::chrono::milliseconds SendingTime(int Count) const;
+  bool OutputHeld();
 
   // A non-waiting transfer runs on a record of its own, which must outlive it
   // together with the bytes it reads into or writes from (a copy: Windows
@@ -331,6 +335,8 @@ class TSerial : public TCustomSerial {
   std::shared_ptr<TEventThreads> FEventThreads;
   // Non-waiting transfers left pending; freed when the port closes.
   std::list<TPendingTransfer> FPending;
+  // The waiting writes' stall rule, afresh at each opening.
+  TWriteStall FStall;
 };
 
 // ---- the event thread ----

@@ -31,6 +31,35 @@ int TSerial::Finish(TTransfer transfer, bool wait) {
   return static_cast<int>(transfer.Done);
 }
 
+// Waits for the write as long as the stall rule gives it (write_stall.h),
+// then gives up what has not gone out: the bytes that went are reported.
+int TSerial::WriteWaiting(const void* Buf, int Count) {
+  const bool held = FStall.InStop() && OutputHeld();
+  const auto budget = FStall.Budget(TWriteStall::Clock::now(), held, SendingTime(Count));
+  const TTransfer transfer = StartWrite(Buf, Count, FWriteRecord);
+  if (transfer.Pending && WaitForSingleObject(FWriteRecord.hEvent, static_cast<DWORD>(budget.count())) == WAIT_TIMEOUT)
+    CancelIoEx(FHandle, &FWriteRecord);
+  const int done = Finish(transfer, true);
+  const bool complete = done == std::max(Count, 0);
+  FStall.Ended(TWriteStall::Clock::now(), complete, !complete && OutputHeld());
+  return done;
+}
+
+// The time Count bytes take at the opened rate, at 11 bits a character (start,
+// 8 data, parity, stop), rounded up.
+std::chrono::milliseconds TSerial::SendingTime(int Count) const {
+  const std::uint64_t bits = std::uint64_t{ByteCount(Count)} * 11 * 1000;
+  const std::uint64_t rate = std::max<DWORD>(FDcb.BaudRate, 1);
+  return std::chrono::milliseconds((bits + rate - 1) / rate);
+}
+
+// What the driver says of the output: held by the handshake (XOFF, CTS).
+bool TSerial::OutputHeld() {
+  DWORD errors = 0;
+  COMSTAT stat{};
+  return ClearCommError(FHandle, &errors, &stat) && (stat.fXoffHold || stat.fCtsHold);
+}
+
 // A record with an event of its own, kept in FPending with Bytes; null when no
 // event is to be had.
 TSerial::TPendingTransfer* TSerial::NewPending(AnsiString Bytes) {
@@ -70,7 +99,7 @@ int TSerial::WriteStrClosed(const AnsiString&) { return 0; }
 // Windows.
 
 int TSerial::WriteBufNoWait(const void* Buf, int Count) { return WriteNoWait(Buf, Count); }
-int TSerial::WriteBufWait(const void* Buf, int Count) { return Finish(StartWrite(Buf, Count, FWriteRecord), true); }
+int TSerial::WriteBufWait(const void* Buf, int Count) { return WriteWaiting(Buf, Count); }
 
 int TSerial::ReadBufNoWait(void* Buf, int Count) {
   TPendingTransfer* pending = NewPending({});
@@ -81,9 +110,7 @@ int TSerial::ReadBufWait(void* Buf, int Count) { return Finish(StartRead(Buf, Co
 
 int TSerial::WriteStrNoWait(const AnsiString& S) { return WriteNoWait(S.data(), static_cast<int>(S.size())); }
 
-int TSerial::WriteStrWait(const AnsiString& S) {
-  return Finish(StartWrite(S.data(), static_cast<int>(S.size()), FWriteRecord), true);
-}
+int TSerial::WriteStrWait(const AnsiString& S) { return WriteWaiting(S.data(), static_cast<int>(S.size())); }
 
 // S receives the bytes waiting now, exactly as many as the read delivered.
 void TSerial::ReadStrWait(AnsiString& S) {

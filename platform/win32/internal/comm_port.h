@@ -105,6 +105,7 @@ class CommPort : public win32handles::HandleObject {
   BOOL Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
   BOOL WaitEvent(DWORD* events, OVERLAPPED* overlapped);
   BOOL Result(OVERLAPPED* overlapped, DWORD* done, bool wait);
+  BOOL Cancel(OVERLAPPED* overlapped);
 
  private:
   using Lock = std::unique_lock<std::mutex>;
@@ -130,6 +131,7 @@ class CommPort : public win32handles::HandleObject {
   void Begin(CommTransfer& t, CommClock::time_point now) const;
   void Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now);
   void CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now);
+  bool CancelIn(std::deque<TransferPtr>& queue, const OVERLAPPED* overlapped, CommClock::time_point now);
   static CommClock::time_point Recheck(const std::deque<TransferPtr>& queue, CommClock::time_point now);
 
   void FillFromDevice();
