@@ -5,12 +5,10 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "app_fixture.h"
-#include "comm_timeouts.h"
+#include "write_stall.h"
 
 namespace {
 
@@ -39,79 +37,6 @@ TEST(Xoff, WindowStaysUsableWhileTheBoardHoldsItsInput) {
   PressKey(WidgetOf(w->MemoTrm), Qt::Key_L, Qt::NoModifier, "l");
   w->ButtonConnect->Click();  // "&Trennen"
   EXPECT_FALSE(w->Serial1->Active());
-}
-
-// The board ends its stop from another thread while the key typed into it
-// holds the window: `stop` after `from`, and notes when the XON went.
-class StopEnding {
- public:
-  StopEnding(PtyPort& board, std::chrono::steady_clock::time_point from, std::chrono::milliseconds stop)
-      : FThread([&board, this, from, stop] {
-          std::this_thread::sleep_until(from + stop);
-          board.Send(std::string(1, XON));
-          FSent = std::chrono::steady_clock::now();
-        }) {}
-  // Joins the thread; the time from `from` until the XON went out.
-  std::chrono::steady_clock::duration Length(std::chrono::steady_clock::time_point from) {
-    FThread.join();
-    return FSent - from;
-  }
-
- private:
-  std::chrono::steady_clock::time_point FSent;
-  std::thread FThread;
-};
-
-void Stop(Window& w, const char* marker) {
-  w.Board(2).Send(std::string(1, XOFF));
-  ASSERT_TRUE(w.Receive(2, marker)) << "the marker behind the flow character shows it was taken";
-}
-
-// A key typed into a stopped line goes out when the stop ends within a second
-// of the key, and is dropped when it lasts longer. A stop that overran the
-// second it was meant to stay below cannot show the case and fails.
-TEST(Xoff, AKeyIsDroppedOnlyWhenTheLineStayedStoppedAWholeSecond) {
-  using namespace std::chrono;
-  const struct {
-    milliseconds stop;
-    bool sent;
-  } stops[] = {{milliseconds(300), true}, {milliseconds(850), true}, {milliseconds(1500), false}};
-  Window w{{2}};
-  w.Connect();
-  std::int32_t total = 0;
-  for (const auto& c : stops) {
-    SCOPED_TRACE(std::to_string(c.stop.count()) + " ms stopped");
-    Stop(w, "m");
-    const auto typed = steady_clock::now();
-    StopEnding ending(w.Board(2), typed, c.stop);
-    PressKey(WidgetOf(w->MemoTrm), Qt::Key_K, Qt::NoModifier, "k");
-    const auto stopped = ending.Length(typed);
-    if (c.sent) {
-      ASSERT_LT(stopped, seconds(1)) << "the stop overran: the case was not shown";
-    }
-    total += c.sent ? 1 : 0;
-    EXPECT_EQ(w.Board(2).Drain(), c.sent ? "k" : "");
-    EXPECT_EQ(w->SentCount(), total);
-  }
-}
-
-// XON starts afresh: a key dropped in one stop leaves the next stop's key
-// its whole second.
-TEST(Xoff, AStopAfterADroppedKeyKeepsItsKey) {
-  Window w{{2}};
-  w.Connect();
-  Stop(w, "m");
-  PressKey(WidgetOf(w->MemoTrm), Qt::Key_A, Qt::NoModifier, "a");
-  ASSERT_EQ(w->SentCount(), 0) << "the key of a stop longer than a second is dropped";
-  w.Board(2).Send(std::string(1, XON));
-  ASSERT_TRUE(w.Receive(2, "n"));
-  Stop(w, "o");
-  const auto typed = std::chrono::steady_clock::now();
-  StopEnding ending(w.Board(2), typed, std::chrono::milliseconds(300));
-  PressKey(WidgetOf(w->MemoTrm), Qt::Key_B, Qt::NoModifier, "b");
-  ASSERT_LT(ending.Length(typed), std::chrono::seconds(1)) << "the stop overran: the case was not shown";
-  EXPECT_EQ(w.Board(2).Drain(), "b");
-  EXPECT_EQ(w->SentCount(), 1);
 }
 
 // A burst of keys typed into the send pane of a stopped line, queued in the
@@ -148,7 +73,7 @@ class TypedBurst : public QObject {
   int Stalls() const {
     int stalls = 0;
     for (std::size_t i = 1; i < FReached.size(); ++i)
-      if (FReached[i] - FReached[i - 1] >= FreshWriteStall) ++stalls;
+      if (FReached[i] - FReached[i - 1] >= TWriteStall::Limit) ++stalls;
     return stalls;
   }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "serial_fixture.h"
+#include "stop_ending.h"
 #include "write_stall.h"
 
 namespace {
@@ -101,26 +102,6 @@ class StoppedLine : public SerialTest {
   TTestSerial Serial{true};
 };
 
-// The board ends its stop from another thread: `stop` after `from`.
-class StopEnding {
- public:
-  StopEnding(PtyPort& board, steady_clock::time_point from, milliseconds stop)
-      : FThread([&board, this, from, stop] {
-          std::this_thread::sleep_until(from + stop);
-          board.Send(std::string(1, XON));
-          FSent = steady_clock::now();
-        }) {}
-  // Joins the thread; the time from `from` until the XON went out.
-  steady_clock::duration Length(steady_clock::time_point from) {
-    FThread.join();
-    return FSent - from;
-  }
-
- private:
-  steady_clock::time_point FSent;
-  std::thread FThread;
-};
-
 // A stop that overran the second it was meant to stay below cannot show the
 // case and fails.
 TEST_F(StoppedLine, AKeyIsDroppedOnlyWhenTheLineStayedStoppedAWholeSecond) {
@@ -134,7 +115,7 @@ TEST_F(StoppedLine, AKeyIsDroppedOnlyWhenTheLineStayedStoppedAWholeSecond) {
     const auto typed = steady_clock::now();
     StopEnding ending(Board, typed, c.stop);
     EXPECT_EQ(Key("k"), c.sent);
-    const auto stopped = ending.Length(typed);
+    const auto stopped = ending.Length();
     if (c.sent) {
       ASSERT_LT(stopped, TWriteStall::Limit) << "the stop overran: the case was not shown";
     }
@@ -149,7 +130,7 @@ TEST_F(StoppedLine, FurtherKeysOfTheSameStopAreDroppedAtOnce) {
   ASSERT_EQ(Key("a"), 0);
   StopEnding ending(Board, steady_clock::now(), milliseconds(500));
   for (const char* key : {"b", "c", "d", "e", "f", "g", "h", "i", "j", "\r\n"}) EXPECT_EQ(Key(key), 0) << key;
-  ending.Length(steady_clock::now());
+  ending.Length();
   EXPECT_EQ(Board.Drain(), "") << "a dropped key never goes out later";
   EXPECT_EQ(Key("z"), 1) << "after XON keys go out again";
   EXPECT_EQ(Board.Receive(1), "z");
@@ -166,7 +147,7 @@ TEST_F(StoppedLine, AStopAfterADroppedKeyKeepsItsKey) {
   const auto typed = steady_clock::now();
   StopEnding ending(Board, typed, milliseconds(300));
   EXPECT_EQ(Key("b"), 1);
-  ASSERT_LT(ending.Length(typed), TWriteStall::Limit) << "the stop overran: the case was not shown";
+  ASSERT_LT(ending.Length(), TWriteStall::Limit) << "the stop overran: the case was not shown";
   EXPECT_EQ(Board.Drain(), "b");
 }
 
