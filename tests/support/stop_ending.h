@@ -8,7 +8,11 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include "windows/pty_port.h"
+#else
 #include "pty_port.h"
+#endif
 
 class StopEnding {
  public:
