@@ -156,6 +156,34 @@ TEST_F(CommXoff, OnAFreshPortAStopAfterADroppedKeyKeepsItsKey) {
   EXPECT_EQ(com.pty.Drain(), "b");
 }
 
+// What the serial unit's stall rule rests on: CancelIoEx gives a stopped
+// write up, and COMSTAT tells the output held until XON.
+TEST_F(CommXoff, ACancelledStoppedWriteHoldsTheLineUntilXon) {
+  auto held = [&] {
+    COMSTAT stat{};
+    DWORD errors = 0;
+    EXPECT_TRUE(ClearCommError(port, &errors, &stat));
+    return stat.fXoffHold != 0;
+  };
+  Board(XOFF);
+  EventOverlapped ovl;
+  DWORD done = 99;
+  ASSERT_FALSE(WriteFile(port, "k", 1, &done, &ovl.record));
+  EXPECT_FALSE(held()) << "a write still waiting is no stall yet";
+  EXPECT_TRUE(CancelIoEx(port, &ovl.record));
+  EXPECT_FALSE(GetOverlappedResult(port, &ovl.record, &done, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(held());
+  EXPECT_FALSE(CancelIoEx(port, &ovl.record));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+  Board(XON);
+  EXPECT_TRUE(WaitUntil([&] { return !held(); })) << "XON ends the hold";
+  BOOL result = FALSE;
+  EXPECT_EQ(WriteAndWait("j", result), 1u);
+  EXPECT_EQ(com.pty.Drain(), "j") << "the cancelled key never goes out";
+}
+
 TEST_F(CommXoff, WriteTimeoutEndsAStoppedWrite) {
   COMMTIMEOUTS timeouts{0, 0, 0, 1, 100};
   ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
