@@ -3,8 +3,8 @@
 // taking in a board on COM2, the same on both builds: on Linux a
 // pseudo-terminal in a prefix of its own, on Windows (under
 // tests/wine/under-wine) the harness's first cable. Per rate (default 92160
-// and 200000 B/s) the board sends terminal text on a 10 ms schedule; a board
-// held back by the line (flow control, a full queue) falls behind and skips
+// and 200000 B/s) the board sends terminal text on schedule, about every
+// 10 ms; a board held back by the line (flow control, a full queue) skips
 // what it could not send, so the share shown is what the window kept pace
 // with. Then a board that sends as fast as it is taken: the drain rate. Each
 // run: S seconds (default 5) after a second to settle, with the process's
@@ -96,17 +96,24 @@ class Sender {
   Sender(const PtyPort& port, double rate)
       : FThread([this, &port, rate] {
           TerminalText text;
-          auto slot = Clock::now();
+          // What the schedule allows now; a board held back longer than 100 ms
+          // (a poll's third) skips the rest, as a board that must not fall
+          // behind does. (Under Wine a 10 ms sleep may take several.)
+          double credit = 0;
+          auto last = Clock::now();
           while (!FStop) {
             if (rate <= 0) {
               port.Send(text.Next(65536));
               FSent += 65536;
               continue;
             }
-            slot = std::max(slot + milliseconds(10), Clock::now() - milliseconds(10));  // behind: skip
-            std::this_thread::sleep_until(slot);
-            const auto bytes = static_cast<std::size_t>(rate / 100);
+            std::this_thread::sleep_for(milliseconds(10));
+            const auto now = Clock::now();
+            credit = std::min(credit + rate * std::chrono::duration<double>(now - last).count(), rate * 0.1);
+            last = now;
+            const auto bytes = static_cast<std::size_t>(credit);
             port.Send(text.Next(bytes));
+            credit -= static_cast<double>(bytes);
             FSent += bytes;
           }
           FEnded = true;

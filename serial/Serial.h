@@ -288,6 +288,15 @@ class TSerial : public TCustomSerial {
   TTransfer StartWrite(const void* Buf, int Count, OVERLAPPED& Record);
   int Finish(TTransfer transfer, bool wait);
   int WriteWaiting(const void* Buf, int Count);
+  // A waiting ReadStr reads on while bytes keep arriving (each within
+  // ArrivalWait of the last read) for ReadOnTime or until it holds
+  // ReadOnBound bytes: the poll every 300 ms keeps its rhythm, and what a
+  // tick takes in stays small beside the receive pane.
+  static constexpr std::chrono::milliseconds ReadOnTime{100};
+  static constexpr std::size_t ReadOnBound = 1024 * 1024;
+  static constexpr DWORD ArrivalWait = 20;  // ms
+  bool ReadInto(AnsiString& S, int Count);
+  bool ReadArriving(AnsiString& S);
   std::chrono::milliseconds SendingTime(int Count) const;
   bool OutputHeld();
 

@@ -112,10 +112,40 @@ int TSerial::WriteStrNoWait(const AnsiString& S) { return WriteNoWait(S.data(), 
 
 int TSerial::WriteStrWait(const AnsiString& S) { return WriteWaiting(S.data(), static_cast<int>(S.size())); }
 
-// S receives the bytes waiting now, exactly as many as the read delivered.
+// S receives the bytes waiting now, exactly as many as the reads delivered,
+// and those that keep arriving while it reads, for up to ReadOnTime or
+// ReadOnBound bytes: a driver's queue holds only so much (4095 bytes on a
+// pseudo-terminal under Wine, what SetupComm asked for on a COM port) while
+// the line waits for room, so one read of it per poll would bound the pace at
+// a few kB/s.
 void TSerial::ReadStrWait(AnsiString& S) {
-  S.resize(static_cast<std::size_t>(InQueCount()));
-  S.resize(static_cast<std::size_t>(Finish(StartRead(S.data(), static_cast<int>(S.size()), FReadRecord), true)));
+  S.clear();
+  const auto until = TWriteStall::Clock::now() + ReadOnTime;
+  for (int waiting = InQueCount(); waiting > 0 || (!S.empty() && ReadArriving(S)); waiting = InQueCount()) {
+    if (waiting > 0 && !ReadInto(S, waiting)) return;
+    if (S.size() >= ReadOnBound || TWriteStall::Clock::now() >= until) return;
+  }
+}
+
+// Appends up to Count bytes read now; false when the read gave none.
+bool TSerial::ReadInto(AnsiString& S, int Count) {
+  const std::size_t at = S.size();
+  S.resize(at + ByteCount(Count));
+  const int got = Finish(StartRead(S.data() + at, Count, FReadRecord), true);
+  S.resize(at + ByteCount(got));
+  return got > 0;
+}
+
+// Whether a byte arrives within ArrivalWait: it is appended to S. The read
+// waiting for it is given up after that.
+bool TSerial::ReadArriving(AnsiString& S) {
+  char byte = 0;
+  const TTransfer transfer = StartRead(&byte, 1, FReadRecord);
+  if (transfer.Pending && WaitForSingleObject(FReadRecord.hEvent, ArrivalWait) == WAIT_TIMEOUT)
+    CancelIoEx(FHandle, &FReadRecord);
+  if (Finish(transfer, true) != 1) return false;
+  S.push_back(byte);
+  return true;
 }
 
 // A read left pending goes on filling a buffer of this object, kept until the
