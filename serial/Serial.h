@@ -23,6 +23,7 @@
 
 #include "classes.h"
 #include "win32.h"
+#include "write_stall.h"
 
 // ---- port table ----
 
@@ -286,6 +287,18 @@ class TSerial : public TCustomSerial {
   TTransfer StartRead(void* Buf, int Count, OVERLAPPED& Record);
   TTransfer StartWrite(const void* Buf, int Count, OVERLAPPED& Record);
   int Finish(TTransfer transfer, bool wait);
+  int WriteWaiting(const void* Buf, int Count);
+  // A waiting ReadStr reads on while bytes keep arriving (each within
+  // ArrivalWait of the last read) for ReadOnTime or until it holds
+  // ReadOnBound bytes: the poll every 300 ms keeps its rhythm, and what a
+  // tick takes in stays small beside the receive pane.
+  static constexpr std::chrono::milliseconds ReadOnTime{100};
+  static constexpr std::size_t ReadOnBound = 1024 * 1024;
+  static constexpr DWORD ArrivalWait = 20;  // ms
+  bool ReadInto(AnsiString& S, int Count);
+  bool ReadArriving(AnsiString& S);
+  std::chrono::milliseconds SendingTime(int Count) const;
+  bool OutputHeld();
 
   // A non-waiting transfer runs on a record of its own, which must outlive it
   // together with the bytes it reads into or writes from (a copy: Windows
@@ -331,6 +344,8 @@ class TSerial : public TCustomSerial {
   std::shared_ptr<TEventThreads> FEventThreads;
   // Non-waiting transfers left pending; freed when the port closes.
   std::list<TPendingTransfer> FPending;
+  // The waiting writes' stall rule, afresh at each opening.
+  TWriteStall FStall;
 };
 
 // ---- the event thread ----

@@ -157,6 +157,7 @@ void TSerial::DropHandle() {
 
 bool TSerial::OpenPort() {
   if (FOpen || FCOMPort < 1) return false;
+  FStall = {};
   FHandle = CreateFileA(PortName(FCOMPort).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (FHandle != INVALID_HANDLE_VALUE) {

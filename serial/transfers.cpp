@@ -31,6 +31,35 @@ int TSerial::Finish(TTransfer transfer, bool wait) {
   return static_cast<int>(transfer.Done);
 }
 
+// Waits for the write as long as the stall rule gives it (write_stall.h),
+// then gives up what has not gone out: the bytes that went are reported.
+int TSerial::WriteWaiting(const void* Buf, int Count) {
+  const bool held = FStall.InStop() && OutputHeld();
+  const auto budget = FStall.Budget(TWriteStall::Clock::now(), held, SendingTime(Count));
+  const TTransfer transfer = StartWrite(Buf, Count, FWriteRecord);
+  if (transfer.Pending && WaitForSingleObject(FWriteRecord.hEvent, static_cast<DWORD>(budget.count())) == WAIT_TIMEOUT)
+    CancelIoEx(FHandle, &FWriteRecord);
+  const int done = Finish(transfer, true);
+  const bool complete = done == std::max(Count, 0);
+  FStall.Ended(TWriteStall::Clock::now(), complete, !complete && OutputHeld());
+  return done;
+}
+
+// The time Count bytes take at the opened rate, at 11 bits a character (start,
+// 8 data, parity, stop), rounded up.
+std::chrono::milliseconds TSerial::SendingTime(int Count) const {
+  const std::uint64_t bits = std::uint64_t{ByteCount(Count)} * 11 * 1000;
+  const std::uint64_t rate = std::max<DWORD>(FDcb.BaudRate, 1);
+  return std::chrono::milliseconds((bits + rate - 1) / rate);
+}
+
+// What the driver says of the output: held by the handshake (XOFF, CTS).
+bool TSerial::OutputHeld() {
+  DWORD errors = 0;
+  COMSTAT stat{};
+  return ClearCommError(FHandle, &errors, &stat) && (stat.fXoffHold || stat.fCtsHold);
+}
+
 // A record with an event of its own, kept in FPending with Bytes; null when no
 // event is to be had.
 TSerial::TPendingTransfer* TSerial::NewPending(AnsiString Bytes) {
@@ -70,7 +99,7 @@ int TSerial::WriteStrClosed(const AnsiString&) { return 0; }
 // Windows.
 
 int TSerial::WriteBufNoWait(const void* Buf, int Count) { return WriteNoWait(Buf, Count); }
-int TSerial::WriteBufWait(const void* Buf, int Count) { return Finish(StartWrite(Buf, Count, FWriteRecord), true); }
+int TSerial::WriteBufWait(const void* Buf, int Count) { return WriteWaiting(Buf, Count); }
 
 int TSerial::ReadBufNoWait(void* Buf, int Count) {
   TPendingTransfer* pending = NewPending({});
@@ -81,14 +110,42 @@ int TSerial::ReadBufWait(void* Buf, int Count) { return Finish(StartRead(Buf, Co
 
 int TSerial::WriteStrNoWait(const AnsiString& S) { return WriteNoWait(S.data(), static_cast<int>(S.size())); }
 
-int TSerial::WriteStrWait(const AnsiString& S) {
-  return Finish(StartWrite(S.data(), static_cast<int>(S.size()), FWriteRecord), true);
+int TSerial::WriteStrWait(const AnsiString& S) { return WriteWaiting(S.data(), static_cast<int>(S.size())); }
+
+// S receives the bytes waiting now, exactly as many as the reads delivered,
+// and those that keep arriving while it reads, for up to ReadOnTime or
+// ReadOnBound bytes: a driver's queue holds only so much (4095 bytes on a
+// pseudo-terminal under Wine, what SetupComm asked for on a COM port) while
+// the line waits for room, so one read of it per poll would bound the pace at
+// a few kB/s.
+void TSerial::ReadStrWait(AnsiString& S) {
+  S.clear();
+  const auto until = TWriteStall::Clock::now() + ReadOnTime;
+  for (int waiting = InQueCount(); waiting > 0 || (!S.empty() && ReadArriving(S)); waiting = InQueCount()) {
+    if (waiting > 0 && !ReadInto(S, waiting)) return;
+    if (S.size() >= ReadOnBound || TWriteStall::Clock::now() >= until) return;
+  }
 }
 
-// S receives the bytes waiting now, exactly as many as the read delivered.
-void TSerial::ReadStrWait(AnsiString& S) {
-  S.resize(static_cast<std::size_t>(InQueCount()));
-  S.resize(static_cast<std::size_t>(Finish(StartRead(S.data(), static_cast<int>(S.size()), FReadRecord), true)));
+// Appends up to Count bytes read now; false when the read gave none.
+bool TSerial::ReadInto(AnsiString& S, int Count) {
+  const std::size_t at = S.size();
+  S.resize(at + ByteCount(Count));
+  const int got = Finish(StartRead(S.data() + at, Count, FReadRecord), true);
+  S.resize(at + ByteCount(got));
+  return got > 0;
+}
+
+// Whether a byte arrives within ArrivalWait: it is appended to S. The read
+// waiting for it is given up after that.
+bool TSerial::ReadArriving(AnsiString& S) {
+  char byte = 0;
+  const TTransfer transfer = StartRead(&byte, 1, FReadRecord);
+  if (transfer.Pending && WaitForSingleObject(FReadRecord.hEvent, ArrivalWait) == WAIT_TIMEOUT)
+    CancelIoEx(FHandle, &FReadRecord);
+  if (Finish(transfer, true) != 1) return false;
+  S.push_back(byte);
+  return true;
 }
 
 // A read left pending goes on filling a buffer of this object, kept until the

@@ -149,3 +149,7 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL
   if (!overlapped) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort("GetOverlappedResult", file, [&](CommPort& p) { return p.Result(overlapped, done, wait != FALSE); });
 }
+
+BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) {
+  return OnPort("CancelIoEx", file, [&](CommPort& p) { return p.Cancel(overlapped); });
+}

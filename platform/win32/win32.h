@@ -92,6 +92,7 @@ constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
+constexpr DWORD ERROR_NOT_FOUND = 1168;
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 constexpr DWORD ERROR_COUNTER_TIMEOUT = 1121;
@@ -235,6 +236,8 @@ BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD done, BOOL wait);
+// Ports only; overlapped null cancels every transfer of the handle.
+BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped);
 BOOL CloseHandle(HANDLE object);
 
 // ---- synchronization ----

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "comm_timeouts.h"
+#include "write_stall.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class TypedBurst : public QObject {
   int Stalls() const {
     int stalls = 0;
     for (std::size_t i = 1; i < FReached.size(); ++i)
-      if (FReached[i] - FReached[i - 1] >= FreshWriteStall) ++stalls;
+      if (FReached[i] - FReached[i - 1] >= TWriteStall::Limit) ++stalls;
     return stalls;
   }
 

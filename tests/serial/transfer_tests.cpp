@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <future>
 #include <string>
 #include <thread>
@@ -146,6 +147,38 @@ TEST_F(SerialTest, AWaitingReadIsNotEndedByAnEarlierWriteEnding) {
   Board.Send("cd");
   EXPECT_EQ(read.get(), 4);
   EXPECT_EQ(std::string(buf, 4), "abcd");
+}
+
+}  // namespace
+
+namespace {
+
+// A board sending more than a driver's queue holds (a pseudo-terminal under
+// Wine counts at most 4095 bytes waiting): a waiting ReadStr takes what keeps
+// arriving while it reads, not one queue's worth per poll. Each read may meet
+// a pause of the board; one of three holding more than the queue shows it.
+TEST_F(SerialTest, AWaitingReadStrTakesWhatKeepsArrivingWhileItReads) {
+  TTestSerial serial;
+  ASSERT_TRUE(serial.Open());
+  const AnsiString sent(96 * 1024, 'r');
+  std::thread board([&] { Board.Send(sent); });
+  AnsiString got;
+  std::size_t largest = 0;
+  for (int read = 0; read < 3 && got.size() < sent.size(); ++read) {
+    ASSERT_TRUE(Eventually([&] { return serial.InQueCount() > 0; }));
+    AnsiString s;
+    serial.ReadStr(s);
+    largest = std::max(largest, s.size());
+    got += s;
+  }
+  EXPECT_GT(largest, 4095u);
+  while (got.size() < sent.size() && Eventually([&] { return serial.InQueCount() > 0; })) {
+    AnsiString s;
+    serial.ReadStr(s);
+    got += s;
+  }
+  board.join();
+  EXPECT_TRUE(got == sent) << got.size();
 }
 
 }  // namespace

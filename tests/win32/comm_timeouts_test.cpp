@@ -109,6 +109,10 @@ const TimeoutCase kCases[] = {
      100,
      {false, At(FreshWriteStall.count())}},
     {"fresh port: a stalled write ends", FreshPortTimeouts(), false, 1, 0, 0, FreshWriteStall.count(), {true, Never}},
+    // a key is dropped only when the line stayed stopped a whole second
+    {"fresh port: a write stopped 0.9 s still waits", FreshPortTimeouts(), false, 1, 0, 0, 900, {false, At(1000)}},
+    {"fresh port: a write stopped 0.999 s still waits", FreshPortTimeouts(), false, 1, 0, 0, 999, {false, At(1000)}},
+    {"fresh port: a write stopped 1 s ends", FreshPortTimeouts(), false, 1, 0, 0, 1000, {true, Never}},
     {"fresh port: a moving write has no end",
      FreshPortTimeouts(),
      false,

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "comm_fixture.h"
+#include "comm_timeouts.h"
 
 namespace {
 
@@ -97,6 +99,89 @@ TEST_F(CommXoff, OnAFreshPortWritesToALineStillStoppedEndAtOnce) {
   EXPECT_EQ(done, 0u);
   Board(XON);
   EXPECT_EQ(com.pty.Drain(), "") << "no key written to the stopped line goes out later";
+}
+
+// A key written into a stopped line goes out when the stop ends within a
+// second of the write, and is dropped when it lasts longer. The stop's length
+// is what the board makes it; a stop that overran the second it was meant to
+// stay below cannot show the case and fails.
+TEST_F(CommXoff, OnAFreshPortAKeyIsDroppedOnlyAfterAWholeSecondStopped) {
+  using namespace std::chrono;
+  const struct {
+    milliseconds stop;
+    DWORD sent;
+  } stops[] = {{milliseconds(300), 1}, {milliseconds(850), 1}, {milliseconds(1500), 0}};
+  for (const auto& c : stops) {
+    SCOPED_TRACE(std::to_string(c.stop.count()) + " ms stopped");
+    Board(XOFF);
+    EventOverlapped ovl;  // the board's reads signal the handle
+    DWORD done = 0;
+    const auto typed = steady_clock::now();
+    ASSERT_FALSE(WriteFile(port, "k", 1, &done, &ovl.record));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    if (c.sent == 0) {
+      EXPECT_TRUE(GetOverlappedResult(port, &ovl.record, &done, TRUE));
+      EXPECT_EQ(done, 0u);
+      Board(XON);
+    } else {
+      std::this_thread::sleep_until(typed + c.stop);
+      Board(XON);
+      ASSERT_LT(steady_clock::now() - typed, FreshWriteStall) << "the stop overran: the case was not shown";
+      EXPECT_TRUE(GetOverlappedResult(port, &ovl.record, &done, TRUE));
+      EXPECT_EQ(done, 1u);
+    }
+    EXPECT_EQ(com.pty.Drain(), std::string(c.sent, 'k'));
+  }
+}
+
+// A drop belongs to its stop: after XON and a pause (idle, nothing written),
+// the next stop holds a key for the whole limit again.
+TEST_F(CommXoff, OnAFreshPortAStopAfterADroppedKeyKeepsItsKey) {
+  Board(XOFF);
+  BOOL result = FALSE;
+  ASSERT_EQ(WriteAndWait("a", result), 0u);
+  Board(XON);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Board(XOFF);
+  EventOverlapped ovl;  // the board's reads signal the handle
+  DWORD done = 0;
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_FALSE(WriteFile(port, "b", 1, &done, &ovl.record)) << "the new stop holds the key";
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  std::this_thread::sleep_until(typed + std::chrono::milliseconds(300));
+  Board(XON);
+  ASSERT_LT(std::chrono::steady_clock::now() - typed, FreshWriteStall) << "the stop overran: the case was not shown";
+  EXPECT_TRUE(GetOverlappedResult(port, &ovl.record, &done, TRUE));
+  EXPECT_EQ(done, 1u);
+  EXPECT_EQ(com.pty.Drain(), "b");
+}
+
+// What the serial unit's stall rule rests on: CancelIoEx gives a stopped
+// write up, and COMSTAT tells the output held until XON.
+TEST_F(CommXoff, ACancelledStoppedWriteHoldsTheLineUntilXon) {
+  auto held = [&] {
+    COMSTAT stat{};
+    DWORD errors = 0;
+    EXPECT_TRUE(ClearCommError(port, &errors, &stat));
+    return stat.fXoffHold != 0;
+  };
+  Board(XOFF);
+  EventOverlapped ovl;
+  DWORD done = 99;
+  ASSERT_FALSE(WriteFile(port, "k", 1, &done, &ovl.record));
+  EXPECT_FALSE(held()) << "a write still waiting is no stall yet";
+  EXPECT_TRUE(CancelIoEx(port, &ovl.record));
+  EXPECT_FALSE(GetOverlappedResult(port, &ovl.record, &done, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(held());
+  EXPECT_FALSE(CancelIoEx(port, &ovl.record));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+  Board(XON);
+  EXPECT_TRUE(WaitUntil([&] { return !held(); })) << "XON ends the hold";
+  BOOL result = FALSE;
+  EXPECT_EQ(WriteAndWait("j", result), 1u);
+  EXPECT_EQ(com.pty.Drain(), "j") << "the cancelled key never goes out";
 }
 
 TEST_F(CommXoff, WriteTimeoutEndsAStoppedWrite) {

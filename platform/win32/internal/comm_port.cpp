@@ -191,6 +191,9 @@ BOOL CommPort::ClearError(DWORD* errors, COMSTAT* stat) {
     *stat = COMSTAT{};
     stat->cbInQue = static_cast<DWORD>(FInQueue.size()) + static_cast<DWORD>(kernelIn);
     stat->cbOutQue = pendingOut + static_cast<DWORD>(kernelOut);
+    // Output held by the handshake: the line stalled and has not restarted.
+    stat->fXoffHold = FStalledSince && FDcb.fOutX;
+    stat->fCtsHold = FStalledSince && FDcb.fOutxCtsFlow;
   }
   return TRUE;
 }
@@ -263,6 +266,43 @@ BOOL CommPort::Result(OVERLAPPED* overlapped, DWORD* done, bool wait) {
   const DWORD status = PublishedStatus(overlapped);
   if (done) *done = PublishedCount(overlapped);
   return status == ERROR_SUCCESS || status == ERROR_IO_PENDING ? TRUE : FailWith(status);
+}
+
+// As Win32: the transfers of the record (all of the handle's for null) end
+// with ERROR_OPERATION_ABORTED and the bytes they moved; ERROR_NOT_FOUND
+// when none was pending.
+BOOL CommPort::Cancel(OVERLAPPED* overlapped) {
+  std::lock_guard guard(FLock);
+  if (FClosed || FGone) return Unusable("CancelIoEx");
+  const auto now = CommClock::now();
+  bool found = CancelIn(FReads, overlapped, now);
+  found = CancelIn(FWrites, overlapped, now) || found;
+  if (FWait && (!overlapped || FWait->overlapped == overlapped)) {
+    FinishWait(0, ERROR_OPERATION_ABORTED);
+    found = true;
+  }
+  Wake();
+  return found ? TRUE : FailWith(ERROR_NOT_FOUND);
+}
+
+// A write cancelled with bytes left stalls the line as a timed-out one does.
+bool CommPort::CancelIn(std::deque<TransferPtr>& queue, const OVERLAPPED* overlapped, CommClock::time_point now) {
+  bool found = false;
+  for (auto it = queue.begin(); it != queue.end();) {
+    if (overlapped && (*it)->overlapped != overlapped) {
+      ++it;
+      continue;
+    }
+    const TransferPtr t = *it;
+    const bool head = it == queue.begin();
+    it = queue.erase(it);
+    found = true;
+    if (head && t->kind == CommTransfer::Kind::Write && t->done < t->count) FStalledSince = t->lastMoved;
+    Finish(t, ERROR_OPERATION_ABORTED);
+    if (head && !queue.empty()) Begin(*queue.front(), now);
+  }
+  if (found && queue.empty() && &queue == &FWrites) NoteWritesDrained();
+  return found;
 }
 
 // ---- transfers ----
@@ -455,6 +495,15 @@ void CommPort::ServeWrites(CommClock::time_point now, bool writable) {
   }
 }
 
+// A stalled line with no write queued is watched for writability: a
+// pseudo-terminal stopped by XOFF is not writable until XON, so the stall
+// ends with the stop and the next stop holds a write for the whole limit
+// again. (A device that reports writable while stopped ends the stall at
+// once: its next write then waits the limit anew, never less.)
+void CommPort::NoteRestart(bool writable) {
+  if (writable && FWrites.empty()) FStalledSince.reset();
+}
+
 // ---- events ----
 
 void CommPort::NoteWritesDrained() {
@@ -504,6 +553,7 @@ short CommPort::DeviceEvents(CommClock::time_point now) const {
   short events = 0;
   if (FInQueue.size() < FInCapacity) events |= POLLIN;  // a full queue lets the kernel throttle
   if (!FWrites.empty() && now >= FWriteBackoffUntil) events |= POLLOUT;
+  if (FWrites.empty() && FStalledSince) events |= POLLOUT;  // watching for the line's restart
   return events;
 }
 
@@ -524,6 +574,7 @@ void CommPort::Service(short revents) {
   if (!FGone && (revents & (POLLHUP | POLLERR | POLLNVAL))) MarkGone("hang-up", 0);
   if (FGone) return;
   ServeReads(now);
+  NoteRestart((revents & POLLOUT) != 0);
   ServeWrites(now, (revents & POLLOUT) != 0);
   if (FGone) return;
   CheckTxEmpty();

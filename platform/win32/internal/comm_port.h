@@ -105,6 +105,7 @@ class CommPort : public win32handles::HandleObject {
   BOOL Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
   BOOL WaitEvent(DWORD* events, OVERLAPPED* overlapped);
   BOOL Result(OVERLAPPED* overlapped, DWORD* done, bool wait);
+  BOOL Cancel(OVERLAPPED* overlapped);
 
  private:
   using Lock = std::unique_lock<std::mutex>;
@@ -130,6 +131,7 @@ class CommPort : public win32handles::HandleObject {
   void Begin(CommTransfer& t, CommClock::time_point now) const;
   void Enqueue(std::deque<TransferPtr>& queue, const TransferPtr& t, CommClock::time_point now);
   void CompleteHead(std::deque<TransferPtr>& queue, CommClock::time_point now);
+  bool CancelIn(std::deque<TransferPtr>& queue, const OVERLAPPED* overlapped, CommClock::time_point now);
   static CommClock::time_point Recheck(const std::deque<TransferPtr>& queue, CommClock::time_point now);
 
   void FillFromDevice();
@@ -139,6 +141,7 @@ class CommPort : public win32handles::HandleObject {
   void ServeReads(CommClock::time_point now);
   int PushBytes(CommTransfer& t, CommClock::time_point now);
   void ServeWrites(CommClock::time_point now, bool writable);
+  void NoteRestart(bool writable);
   void NoteWritesDrained();
   void CheckTxEmpty();
   bool WatchesLines() const;
@@ -172,7 +175,8 @@ class CommPort : public win32handles::HandleObject {
   std::deque<TransferPtr> FWrites;
   CommClock::time_point FWriteBackoffUntil{};
   // The last time output moved, kept while the line stays stalled: from a
-  // write that ended with bytes left until a byte moves again.
+  // write that ended with bytes left until a byte moves again or, with no
+  // write queued, the device becomes writable (XON).
   std::optional<CommClock::time_point> FStalledSince;
   TransferPtr FWait;
   DWORD FMask = 0;

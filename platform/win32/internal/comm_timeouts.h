@@ -21,10 +21,12 @@ struct PortTimeouts {
 // What a port uses until SetCommTimeouts, the driver's choice in Win32:
 // reads without a time-out (all 0), writes without a total time-out but ended
 // once no byte moved on the line for FreshWriteStall (output stopped by XOFF or
-// CTS), with the bytes written so far. The port keeps the line's last movement
-// while it stays stalled, so later writes to it end at once. A slow reader that
-// keeps taking bytes gets a write of any size whole.
-inline constexpr std::chrono::milliseconds FreshWriteStall{750};
+// CTS), with the bytes written so far: a key typed into a stopped line is
+// dropped only when the line stayed stopped a whole second since. The port
+// keeps the line's last movement while it stays stalled, so later writes to
+// it end at once, until the stop ends (XON). A slow reader that keeps taking
+// bytes gets a write of any size whole.
+inline constexpr std::chrono::milliseconds FreshWriteStall{1000};
 PortTimeouts FreshPortTimeouts();
 PortTimeouts SetByProgram(const COMMTIMEOUTS& timeouts);
 
