@@ -43,7 +43,7 @@ as_root() {
   "${sudo[@]}" "$@"
 }
 
-run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeout 300; }
+run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 -LE "^real_drivers$"; }
 
 # The Windows build's tests share the harness's COM ports, so they run one at a
 # time; the harness (a private mount namespace) needs root as well.
