@@ -10,11 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "../win32/comm_fixture.h"
 #include "Serial.h"
 #include "child_process.h"
 #include "lab_devices.h"
@@ -157,5 +159,217 @@ TEST_P(OnDriver, CarriesEveryByteBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealDrivers, OnDriver, testing::Values(CdcAcm, Uart), DriverName);
+
+// The 8250 with its null-modem cable: the far end sees COM1's DTR as DSR and
+// DCD and its RTS as CTS, and drives COM1's the same way.
+class OnUart : public OnDriver {
+ protected:
+  void SetUp() override {
+    device = LabDevice(Uart.portVariable);
+    far = std::make_unique<FarEnd>(LabDevice(Uart.farVariable));
+    prefix.Link("com1", device);
+  }
+  // Waits until the far end sees COM1's lines as `dtr` and `rts`.
+  bool FarSees(bool dtr, bool rts) const {
+    return WaitUntil([&] {
+      const int lines = far->Lines();
+      return ((lines & TIOCM_DSR) != 0) == dtr && ((lines & TIOCM_CD) != 0) == dtr && ((lines & TIOCM_CTS) != 0) == rts;
+    });
+  }
+};
+
+// DTR and RTS as the DCB sets them (the program's DTRActive and RTSActive,
+// its "rts" box), seen on the line, and both dropped when the port closes.
+TEST_F(OnUart, DtrAndRtsFollowTheDcbAndDropAtClosing) {
+  for (const bool dtr : {true, false})
+    for (const bool rts : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "DTR " << dtr << ", RTS " << rts);
+      port = OpenCom("COM1");
+      ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
+      DCB dcb = LineDcb("baud=115200 parity=N data=8 stop=1");
+      dcb.fDtrControl = dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+      dcb.fRtsControl = rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+      ASSERT_TRUE(SetCommState(port, &dcb)) << GetLastError();
+      EXPECT_TRUE(FarSees(dtr, rts));
+      CloseHandle(port);
+      port = INVALID_HANDLE_VALUE;
+      EXPECT_TRUE(FarSees(false, false));
+    }
+}
+
+// WaitCommEvent ends once per change of CTS, DSR or DCD, with the line that
+// changed: each wait below must still be pending until the far end acts.
+TEST_F(OnUart, LineEventsComeOncePerChange) {
+  Open("baud=115200 parity=N data=8 stop=1");
+  ASSERT_TRUE(SetCommMask(port, EV_CTS | EV_DSR | EV_RLSD));
+  far->Drive(TIOCM_DTR | TIOCM_RTS, true);
+  ASSERT_TRUE(WaitUntil([&] {
+    DWORD status = 0;
+    return GetCommModemStatus(port, &status) && status == (MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+  }));
+  const struct {
+    int line;
+    bool on;
+    DWORD events;
+    DWORD status;
+  } steps[] = {{TIOCM_RTS, false, EV_CTS, MS_DSR_ON | MS_RLSD_ON},
+               {TIOCM_DTR, false, EV_DSR | EV_RLSD, 0},
+               {TIOCM_RTS, true, EV_CTS, MS_CTS_ON},
+               {TIOCM_DTR, true, EV_DSR | EV_RLSD, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "line " << step.line << " to " << step.on);
+    EventOverlapped wait;
+    DWORD events = 0;
+    ASSERT_FALSE(WaitCommEvent(port, &events, &wait.record));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    ASSERT_EQ(WaitForSingleObject(wait.record.hEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "an event without a change";
+    far->Drive(step.line, step.on);
+    DWORD done = 0;
+    ASSERT_TRUE(GetOverlappedResult(port, &wait.record, &done, TRUE)) << GetLastError();
+    EXPECT_EQ(events, step.events);
+    DWORD status = 0;
+    ASSERT_TRUE(GetCommModemStatus(port, &status)) << GetLastError();
+    EXPECT_EQ(status, step.status);
+  }
+}
+
+// With the RTS/CTS handshake, writes wait while CTS is low and all go out, in
+// order, once it rises.
+TEST_F(OnUart, CtsHoldsWritesUntilItRises) {
+  far->Drive(TIOCM_RTS, false);
+  Open("baud=115200 parity=N data=8 stop=1");
+  DCB dcb = LineDcb("baud=115200 parity=N data=8 stop=1");
+  dcb.fOutxCtsFlow = TRUE;
+  dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+  ASSERT_TRUE(SetCommState(port, &dcb)) << GetLastError();
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  OVERLAPPED write{};
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(port, text.data(), static_cast<DWORD>(text.size()), &done, &write) ||
+              GetLastError() == ERROR_IO_PENDING);
+  // The bytes wait: far more time than 40 lines take at 115200 baud passes
+  // without one of them arriving, and all are still queued.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(far->Available(), "");
+  COMSTAT stat{};
+  DWORD errors = 0;
+  ASSERT_TRUE(ClearCommError(port, &errors, &stat));
+  EXPECT_EQ(stat.cbOutQue, text.size());
+  far->Drive(TIOCM_RTS, true);
+  EXPECT_EQ(far->Receive(text.size()), text);
+}
+
+// cdc_acm, the Mega 2560's USB chip: the gadget's end is the board.
+class OnCdcAcm : public OnDriver {
+ protected:
+  void SetUp() override {
+    device = LabDevice(CdcAcm.portVariable);
+    far = std::make_unique<FarEnd>(LabDevice(CdcAcm.farVariable));
+    prefix.Link("com1", device);
+  }
+  void TearDown() override {
+    OnDriver::TearDown();
+    // Each test finds the board plugged in, under its first node.
+    if (!std::filesystem::exists(device)) Replug();
+  }
+  // The board's end must be closed first: the gadget waits for it.
+  void Unplug() {
+    far.reset();
+    ASSERT_TRUE(RunInLab("modprobe -r g_serial"));
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(device); }));
+  }
+  void Replug(const std::string& node = "") {
+    ASSERT_TRUE(RunInLab("modprobe g_serial"));
+    const std::string appears = node.empty() ? device : node;
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(appears); })) << appears;
+    far = std::make_unique<FarEnd>(LabDevice(CdcAcm.farVariable));
+  }
+};
+
+// Another program gets the port refused, with the trace the README names:
+// root meets the flock, everyone else the TIOCEXCL mark first.
+TEST_F(OnCdcAcm, ASecondProgramIsRefusedTheOpenPort) {
+  Open("baud=115200 parity=N data=8 stop=1");
+  // The ordinary user reads the prefix and may open the device.
+  ASSERT_EQ(chmod(prefix.Dir().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((prefix.Dir() + "/dosdevices").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(device.c_str(), 0666), 0);
+  setenv("QUORVEL_TRACE", "1", 1);
+  const auto openAgain = [] {
+    const HANDLE second = OpenCom("COM1");
+    if (second != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) _exit(3);
+  };
+  for (const auto& [asNobody, step] : {std::pair{false, "flock"}, std::pair{true, "open"}})
+    EXPECT_EQ(StderrOf(openAgain, asNobody), "CreateFileA COM1: " + std::string(step) + " " + device +
+                                                 " (held by another program): Device or resource busy -> 5\n");
+  unsetenv("QUORVEL_TRACE");
+}
+
+// Unplugged while a read or a write waits: each ends with "device not
+// connected", later calls fail the same at once, and the board plugged in
+// again under the same node opens and talks.
+TEST_F(OnCdcAcm, UnplugEndsWaitingTransfersAndReplugOpensAgain) {
+  for (const bool writing : {false, true}) {
+    SCOPED_TRACE(writing ? "pending write" : "pending read");
+    Open("baud=115200 parity=N data=8 stop=1");
+    // The board reads nothing, so a large write stays queued.
+    std::string buffer(writing ? 4 << 20 : 16, 'x');
+    EventOverlapped transfer;
+    DWORD done = 0;
+    const BOOL started =
+        writing ? WriteFile(port, buffer.data(), static_cast<DWORD>(buffer.size()), &done, &transfer.record)
+                : ReadFile(port, buffer.data(), static_cast<DWORD>(buffer.size()), &done, &transfer.record);
+    ASSERT_FALSE(started);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    Unplug();
+    EXPECT_FALSE(GetOverlappedResult(port, &transfer.record, &done, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    COMSTAT stat{};
+    DWORD errors = 0;
+    EXPECT_FALSE(ClearCommError(port, &errors, &stat));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(OpenCom("COM1"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    Replug();
+    Open("baud=115200 parity=N data=8 stop=1");
+    far->Send("back\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return ClearCommError(port, &errors, &stat) && stat.cbInQue == 6; }));
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+  }
+}
+
+// Plugged in again while the old descriptor is still held, the board comes
+// back as the next node (ttyACM1): that one opens and talks, the old handle
+// stays gone.
+TEST_F(OnCdcAcm, ReplugWhileTheOldPortIsHeldGivesTheNextNode) {
+  Open("baud=115200 parity=N data=8 stop=1");
+  Unplug();
+  const std::string next = std::filesystem::path(device).parent_path() / "ttyACM1";
+  Replug(next);
+  prefix.Link("com2", next);
+  const HANDLE again = OpenCom("COM2");
+  ASSERT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
+  OVERLAPPED write{};
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(again, "hello", 5, &done, &write) || GetLastError() == ERROR_IO_PENDING);
+  EXPECT_EQ(far->Receive(5), "hello");
+  COMSTAT stat{};
+  DWORD errors = 0;
+  EXPECT_FALSE(ClearCommError(port, &errors, &stat));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  CloseHandle(again);
+  CloseHandle(port);
+  port = INVALID_HANDLE_VALUE;
+  // Unplugged and plugged in with nothing held, the board is ttyACM0 again.
+  Unplug();
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(next); }));
+  Replug();
+}
 
 }  // namespace

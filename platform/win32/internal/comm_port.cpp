@@ -482,6 +482,19 @@ void CommPort::PollLines() {
   FWatchedLines = now;
 }
 
+// The lines the device reads now as MS_* bits. A device without modem lines
+// (a pseudo-terminal) fails, as under Wine.
+BOOL CommPort::ModemStatus(DWORD& status) {
+  std::lock_guard guard(FLock);
+  if (FClosed || FGone) return Unusable("GetCommModemStatus");
+  serialdevice::LineStatus now;
+  if (!serialdevice::ReadLineStatus(FFd.Get(), now))
+    return Fail("GetCommModemStatus", "TIOCMGET", errno, Win32ErrorFromErrno(errno));
+  status = (now.lines & TIOCM_CTS ? MS_CTS_ON : 0) | (now.lines & TIOCM_DSR ? MS_DSR_ON : 0) |
+           (now.lines & TIOCM_RI ? MS_RING_ON : 0) | (now.lines & TIOCM_CD ? MS_RLSD_ON : 0);
+  return TRUE;
+}
+
 // ---- the engine ----
 
 void CommPort::Run() {
