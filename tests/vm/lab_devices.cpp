@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "../wine/modem_lines.h"
 #include "wait_until.h"
 
 // <asm/termbits.h> clashes with <termios.h>, so this file uses the kernel's
@@ -81,6 +82,18 @@ KeptSetting KeptSettingOf(const std::string& path) {
   close(fd);
   if (result != 0) throw std::runtime_error("TCGETS2 " + path + ": " + std::strerror(errno));
   return {t.c_ospeed, t.c_cflag};
+}
+
+unsigned DtrRaisesOfUart() {
+  const std::string table = LabDevice("QUORVEL_VM_LINES");
+  const long entry = std::stol(LabDevice("QUORVEL_VM_UART_LINE"));
+  const int fd = open(table.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("open " + table + ": " + std::strerror(errno));
+  modem_line line{};
+  const ssize_t got = pread(fd, &line, sizeof line, entry * static_cast<long>(sizeof line));
+  close(fd);
+  if (got != static_cast<ssize_t>(sizeof line)) throw std::runtime_error("reading " + table);
+  return line.raises;
 }
 
 bool RunInLab(const std::string& command) { return std::system(command.c_str()) == 0; }

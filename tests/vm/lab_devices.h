@@ -39,6 +39,10 @@ struct KeptSetting {
 };
 KeptSetting KeptSettingOf(const std::string& path);
 
+// How often the UART's DTR (QUORVEL_VM_UART) rose, as qemu drove it on the
+// host: every rise counts, however short the pulse.
+unsigned DtrRaisesOfUart();
+
 // Runs a fixed command of the lab (loading and unloading drivers); true on
 // exit status 0.
 bool RunInLab(const std::string& command);

@@ -197,6 +197,25 @@ TEST_F(OnUart, DtrAndRtsFollowTheDcbAndDropAtClosing) {
     }
 }
 
+// Opened with DTR off, the port raises DTR once, for an instant, and never
+// again: the kernel raises DTR and RTS at every open of a tty whose kept rate
+// is not 0, and when a rate of 0 is left (measured: keeping 0 at closing only
+// moves the pulse to the first SetCommState). A Mega 2560 resets on it; the
+// README says so. More than one pulse would be the layer's own.
+TEST_F(OnUart, DtrOffRisesOnlyTheKernelsOneInstantAtOpening) {
+  for (const char* mode : {"baud=115200 parity=N data=8 stop=1 dtr=off", "baud=14400 parity=E data=7 stop=1 dtr=off"}) {
+    SCOPED_TRACE(mode);
+    const unsigned before = DtrRaisesOfUart();
+    Open(mode);
+    EXPECT_TRUE(FarSees(false, true));
+    DCB dcb = LineDcb(mode);
+    ASSERT_TRUE(SetCommState(port, &dcb)) << GetLastError();
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(DtrRaisesOfUart(), before + 1);
+  }
+}
+
 // WaitCommEvent ends once per change of CTS, DSR or DCD, with the line that
 // changed: each wait below must still be pending until the far end acts.
 TEST_F(OnUart, LineEventsComeOncePerChange) {
@@ -305,6 +324,23 @@ TEST_F(OnCdcAcm, ASecondProgramIsRefusedTheOpenPort) {
     EXPECT_EQ(StderrOf(openAgain, asNobody), "CreateFileA COM1: " + std::string(step) + " " + device +
                                                  " (held by another program): Device or resource busy -> 5\n");
   unsetenv("QUORVEL_TRACE");
+}
+
+// What the board sends while the port is closed waits for the next opening
+// and is not echoed back to it: the layer leaves the driver's kept settings
+// raw. (Only the very first opening after the driver loaded, with the
+// kernel's cooked default, can echo; the README says so.)
+TEST_F(OnCdcAcm, BytesSentWhileClosedAreNotEchoedToTheBoard) {
+  Open("baud=115200 parity=N data=8 stop=1");
+  CloseHandle(port);
+  port = INVALID_HANDLE_VALUE;
+  far->Send("greeting\r\n");
+  Open("baud=115200 parity=N data=8 stop=1");
+  COMSTAT stat{};
+  DWORD errors = 0;
+  ASSERT_TRUE(WaitUntil([&] { return ClearCommError(port, &errors, &stat) && stat.cbInQue == 10; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(far->Available(), "");
 }
 
 // Unplugged while a read or a write waits: each ends with "device not
