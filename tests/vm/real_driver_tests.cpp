@@ -13,12 +13,15 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../win32/comm_fixture.h"
 #include "Serial.h"
 #include "child_process.h"
+#include "emulator_process.h"
 #include "lab_devices.h"
 #include "temp_prefix.h"
 #include "wait_until.h"
@@ -216,6 +219,17 @@ TEST_F(OnUart, DtrOffRisesOnlyTheKernelsOneInstantAtOpening) {
   }
 }
 
+// "mode COM1 dtr=on", as "flash" runs it before avrdude: our cmd raises DTR
+// once (the reset a Mega 2560 needs) and the line drops as cmd ends.
+TEST_F(OnUart, ModeOfOurCmdRaisesDtrOnceAndDropsItAtItsEnd) {
+  const unsigned before = DtrRaisesOfUart();
+  const ProgramResult mode = RunProgram({CMD_EXE, "/c", "mode COM1 dtr=on"});
+  EXPECT_EQ(mode.exitCode, 0) << mode.output;
+  EXPECT_NE(mode.output.find("Status von Gerät COM1"), std::string::npos) << mode.output;
+  EXPECT_EQ(DtrRaisesOfUart(), before + 1);
+  EXPECT_TRUE(FarSees(false, false));
+}
+
 // WaitCommEvent ends once per change of CTS, DSR or DCD, with the line that
 // changed: each wait below must still be pending until the far end acts.
 TEST_F(OnUart, LineEventsComeOncePerChange) {
@@ -251,6 +265,46 @@ TEST_F(OnUart, LineEventsComeOncePerChange) {
     ASSERT_TRUE(GetCommModemStatus(port, &status)) << GetLastError();
     EXPECT_EQ(status, step.status);
   }
+}
+
+// The serial unit's event thread on the same line: OnCts, OnDsr and OnDcd run
+// once per change, and DTRActive and RTSActive hold at opening.
+TEST_F(OnUart, TheEventThreadCallsEachLineHandlerOncePerChange) {
+  far->Drive(TIOCM_DTR | TIOCM_RTS, true);
+  ProbePorts();
+  TSerial serial(nullptr);
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  const auto handler = [&](const char* name) {
+    return [&, name](TObject*) {
+      std::lock_guard lock(mutex);
+      calls.emplace_back(name);
+    };
+  };
+  serial.SetOnCts(handler("Cts"));
+  serial.SetOnDsr(handler("Dsr"));
+  serial.SetOnDcd(handler("Dcd"));
+  serial.SetOnRing(handler("Ring"));
+  serial.SetCOMPort(1);
+  serial.SetDTRActive(true);
+  serial.SetRTSActive(false);
+  ASSERT_TRUE(serial.Open());
+  EXPECT_TRUE(FarSees(true, false));
+  const auto callsAre = [&](const std::vector<std::string>& expected) {
+    return WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return calls == expected;
+    });
+  };
+  far->Drive(TIOCM_RTS, false);
+  EXPECT_TRUE(callsAre({"Cts"}));
+  far->Drive(TIOCM_DTR, false);
+  EXPECT_TRUE(callsAre({"Cts", "Dsr", "Dcd"}));
+  far->Drive(TIOCM_RTS | TIOCM_DTR, true);
+  EXPECT_TRUE(callsAre({"Cts", "Dsr", "Dcd", "Cts", "Dsr", "Dcd"}));
+  serial.Close();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(calls.size(), 6u);
 }
 
 // With the RTS/CTS handshake, writes wait while CTS is low and all go out, in
