@@ -382,8 +382,8 @@ TEST_F(OnCdcAcm, ASecondProgramIsRefusedTheOpenPort) {
 
 // What the board sends while the port is closed waits for the next opening
 // and is not echoed back to it: the layer leaves the driver's kept settings
-// raw. (Only the very first opening after the driver loaded, with the
-// kernel's cooked default, can echo; the README says so.)
+// raw. (The first opening after each plug-in finds cdc_acm's cooked default
+// again and may echo, measured; the README says so.)
 TEST_F(OnCdcAcm, BytesSentWhileClosedAreNotEchoedToTheBoard) {
   Open("baud=115200 parity=N data=8 stop=1");
   CloseHandle(port);
