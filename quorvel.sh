@@ -52,7 +52,7 @@ run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeou
 vm_tests() {
   [ "${QUORVEL_VM:-ON}" != OFF ] || return 0
   local start=$SECONDS
-  as_root tests/vm/in-vm ctest --test-dir "$build" -L "^real_drivers\$" --output-on-failure --timeout 300
+  as_root tests/vm/in-vm ctest --test-dir "$build" -L "^real_drivers\$" --no-tests=error --output-on-failure --timeout 300
   echo "Real-driver lab: $((SECONDS - start)) s"
 }
 
