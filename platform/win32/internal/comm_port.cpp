@@ -384,8 +384,12 @@ void CommPort::FillFromDevice() {
       Received(buf, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
       return;
-    } else if (!(n < 0 && errno == EINTR)) {
-      MarkGone("read", n == 0 ? 0 : errno);
+    } else if (n == 0) {
+      // End of file on a tty is its hang-up: a real driver's unplug shows
+      // here first, readable with nothing to read, before poll's HUP.
+      MarkGone("hang-up", 0);
+    } else if (errno != EINTR) {
+      MarkGone("read", errno);
     }
   }
 }
