@@ -1,11 +1,13 @@
 // The program end to end on cdc_acm, in a real window on the guest's own X
 // server: "&Verbinden", keys on the wire byte for byte, the board unplugged
 // while connected (the window closes the port: "device gone") and plugged in
-// again.
+// again; "flash" with the project's hex file through cmd, the avrdude front
+// and the real avrdude to the board emulator on the gadget's side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "emulator_process.h"
+#include "intel_hex.h"
 #include "lab_devices.h"
 #include "process.h"
 #include "temp_prefix.h"
@@ -23,10 +27,21 @@
 
 namespace {
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 class ProgramOnAcm : public testing::Test {
  protected:
   void SetUp() override {
     prefix.Link("com2", device);
+    // The demo's AVR Studio project, C:\\work\\blink, with a hex file of the test.
+    prefix.Link("c:", "../drive_c");
+    for (const char* file : {"user.reg", "blink.aps"})
+      prefix.WriteFile(file == std::string("user.reg") ? file : std::string("drive_c/work/blink/") + file,
+                       FileText(std::string(DEMO_DIR) + "/" + file));
+    prefix.WriteFile("drive_c/work/blink/default/blink.hex", IntelHex(image));
     trace = prefix.Dir() + "/trace.txt";
     const int errors = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(errors, 0);
@@ -59,10 +74,7 @@ class ProgramOnAcm : public testing::Test {
       if (std::filesystem::read_symlink(fd.path(), ec) == device) return true;
     return false;
   }
-  std::string Trace() const {
-    std::ifstream file(trace);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::string Trace() const { return FileText(trace); }
   // "&Verbinden", then "a" until the send pane, which takes the focus once
   // the port is open, sends it: the window shows no state a test could read.
   void Connect() {
@@ -78,6 +90,7 @@ class ProgramOnAcm : public testing::Test {
     EXPECT_EQ(got.find_first_not_of('a'), std::string::npos) << got;
   }
 
+  const HexImage image = {{0x00000, std::vector<std::uint8_t>(1000, 0x5A)}, {0x01000, {1, 2, 3, 4}}};
   const std::string device = LabDevice("QUORVEL_VM_ACM");
   std::unique_ptr<FarEnd> board = std::make_unique<FarEnd>(LabDevice("QUORVEL_VM_GADGET"));
   const XServer x;
@@ -104,6 +117,24 @@ TEST_F(ProgramOnAcm, KeysGoOutByteForByteAndAnUnpluggedBoardClosesThePort) {
   Connect();
   Keys({"x", "ctrl+Return"});
   EXPECT_EQ(board->Receive(2), "x\n");
+}
+
+// "flash", clicked where the window has it (its panel's {197, 7, 40, 25}
+// below the menu bar), runs cmd in a terminal window, which runs our avrdude
+// front and the real avrdude on COM2, /dev/ttyACM0; the board emulator,
+// refusing the chip erase as the stock bootloader does, ends up holding the
+// project's program.
+TEST_F(ProgramOnAcm, FlashWritesTheProjectsHexThroughTheRealAvrdude) {
+  board.reset();
+  const std::string flashed = prefix.Dir() + "/board-flash.bin";
+  EmulatorProcess emulator(BOARDEMU_PATH,
+                           {"--device", LabDevice("QUORVEL_VM_GADGET"), "--refuse-erase", "--flash-out", flashed});
+  x.Xdotool({"mousemove", "--window", main, "225", "36", "click", "1"});
+  const std::vector<std::uint8_t> expected = FlashAfterWriting(image);
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string now = FileText(flashed);
+    return std::vector<std::uint8_t>(now.begin(), now.end()) == expected;
+  })) << Trace();
 }
 
 }  // namespace
