@@ -5,6 +5,7 @@
 // and the real avrdude to the board emulator on the gadget's side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,8 +33,11 @@ std::string FileText(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class ProgramOnAcm : public testing::Test {
+// The program with COM2 on the driver's device, the test holding the far end.
+class ProgramOnPort : public testing::Test {
  protected:
+  ProgramOnPort(const char* portVariable, const char* farVariable)
+      : device(LabDevice(portVariable)), board(std::make_unique<FarEnd>(LabDevice(farVariable))) {}
   void SetUp() override {
     prefix.Link("com2", device);
     // The demo's AVR Studio project, C:\\work\\blink, with a hex file of the test.
@@ -91,14 +95,44 @@ class ProgramOnAcm : public testing::Test {
   }
 
   const HexImage image = {{0x00000, std::vector<std::uint8_t>(1000, 0x5A)}, {0x01000, {1, 2, 3, 4}}};
-  const std::string device = LabDevice("QUORVEL_VM_ACM");
-  std::unique_ptr<FarEnd> board = std::make_unique<FarEnd>(LabDevice("QUORVEL_VM_GADGET"));
+  const std::string device;
+  std::unique_ptr<FarEnd> board;
   const XServer x;
   TempPrefix prefix;
   std::string trace;
   std::optional<process::Child> program;
   std::string main;
 };
+
+class ProgramOnAcm : public ProgramOnPort {
+ protected:
+  ProgramOnAcm() : ProgramOnPort("QUORVEL_VM_ACM", "QUORVEL_VM_GADGET") {}
+};
+
+class ProgramOnUart : public ProgramOnPort {
+ protected:
+  ProgramOnUart() : ProgramOnPort("QUORVEL_VM_UART", "QUORVEL_VM_UART_PEER") {}
+  bool BoardSeesDtr(bool on) const {
+    return WaitUntil([&] { return ((board->Lines() & TIOCM_DSR) != 0) == on; });
+  }
+};
+
+// The "rts" box drives DTR at the next "&Verbinden" (clear at start: DTR
+// stays low); "&Trennen" drops it. RTS stays low throughout.
+TEST_F(ProgramOnUart, DtrFollowsTheRtsBoxAndDropsAtTrennen) {
+  Connect();
+  EXPECT_TRUE(BoardSeesDtr(false));
+  Keys({"alt+t"});  // "&Trennen"
+  ASSERT_TRUE(WaitUntil([&] { return !HoldsPort(); }));
+  // The box at its place in the window: its panel's {336, 11, 49, 17}.
+  x.Xdotool({"mousemove", "--window", main, "352", "36", "click", "1"});
+  Connect();
+  EXPECT_TRUE(BoardSeesDtr(true));
+  EXPECT_EQ(board->Lines() & TIOCM_CTS, 0);
+  Keys({"alt+t"});
+  ASSERT_TRUE(WaitUntil([&] { return !HoldsPort(); }));
+  EXPECT_TRUE(BoardSeesDtr(false));
+}
 
 TEST_F(ProgramOnAcm, KeysGoOutByteForByteAndAnUnpluggedBoardClosesThePort) {
   Connect();
