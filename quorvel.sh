@@ -4,8 +4,10 @@
 #   ./quorvel.sh test   builds and runs every test
 # QUORVEL_BUILD_DIR picks the build folder (default: build), QUORVEL_SANITIZE a
 # sanitizer list (e.g. address,undefined) for the whole tree, QUORVEL_WERROR=ON
-# makes every compiler warning an error. `test` also builds the Windows program
-# and its tests with mingw-w64 (build-windows/) and runs them under Wine;
+# makes every compiler warning an error. `test` also runs the suite of the
+# kernel's real serial drivers in a qemu guest (tests/vm/in-vm;
+# QUORVEL_VM=OFF leaves it out), and builds the Windows program and its tests
+# with mingw-w64 (build-windows/) and runs them under Wine;
 # QUORVEL_WINDOWS=OFF leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +17,8 @@ build=${QUORVEL_BUILD_DIR:-build}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg-dev libgtest-dev
           libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
           fonts-liberation2 qt6-translations-l10n picocom dpkg-dev file xvfb xdotool x11-utils
-          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis weston qt6-wayland)
+          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis weston qt6-wayland
+          qemu-system-x86 busybox-static kmod)
 
 install_missing_packages() {
   local missing=()
@@ -43,7 +46,16 @@ as_root() {
   "${sudo[@]}" "$@"
 }
 
-run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeout 300; }
+run_tests() { as_root ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 -LE "^real_drivers$"; }
+
+# The real-driver suite runs in one guest boot; the lab needs root for its
+# kernel download into the cache and qemu's share of /.
+vm_tests() {
+  [ "${QUORVEL_VM:-ON}" != OFF ] || return 0
+  local start=$SECONDS
+  as_root tests/vm/in-vm ctest --test-dir "$build" -L "^real_drivers\$" --no-tests=error --output-on-failure --timeout 300
+  echo "Real-driver lab: $((SECONDS - start)) s"
+}
 
 # The Windows build's tests share the harness's COM ports, so they run one at a
 # time; the harness (a private mount namespace) needs root as well.
@@ -108,6 +120,6 @@ run_demo() {
 
 case "${1:-}" in
   run)  install_missing_packages; configure; cmake --build "$build" --target programs; run_demo ;;
-  test) install_missing_packages; configure; cmake --build "$build"; run_tests; windows_tests ;;
+  test) install_missing_packages; configure; cmake --build "$build"; run_tests; vm_tests; windows_tests ;;
   *)    echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

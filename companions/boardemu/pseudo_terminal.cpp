@@ -6,7 +6,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+namespace {
+
+void MakeRawLine(int fd) {
+  termios raw{};
+  tcgetattr(fd, &raw);
+  cfmakeraw(&raw);
+  raw.c_cflag |= CLOCAL | CREAD;
+  cfsetspeed(&raw, B115200);
+  tcsetattr(fd, TCSANOW, &raw);
+}
+
+}  // namespace
 
 PseudoTerminal::PseudoTerminal() {
   char name[256];
@@ -21,16 +36,25 @@ PseudoTerminal::~PseudoTerminal() {
   close(FSlave);
 }
 
-void PseudoTerminal::MakeRaw() const {
-  termios raw{};
-  tcgetattr(FSlave, &raw);
-  cfmakeraw(&raw);
-  raw.c_cflag |= CLOCAL | CREAD;
-  cfsetspeed(&raw, B115200);
-  tcsetattr(FSlave, TCSANOW, &raw);
-}
+void PseudoTerminal::MakeRaw() const { MakeRawLine(FSlave); }
 
 void PseudoTerminal::DropUnread() const { tcflush(FSlave, TCIFLUSH); }
+
+ServedDevice::ServedDevice(const std::string& path)
+    : FFd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+  if (FFd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  if (!isatty(FFd)) {
+    close(FFd);
+    throw std::runtime_error(path + " is not a tty");
+  }
+  MakeRaw();
+}
+
+ServedDevice::~ServedDevice() { close(FFd); }
+
+void ServedDevice::MakeRaw() const { MakeRawLine(FFd); }
+
+void ServedDevice::DropUnread() const { tcflush(FFd, TCIFLUSH); }
 
 PortUsers::PortUsers(const std::string& path) : FInotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   if (FInotify < 0 || inotify_add_watch(FInotify, path.c_str(), IN_OPEN | IN_CLOSE) < 0)

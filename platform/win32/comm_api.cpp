@@ -131,6 +131,10 @@ BOOL ClearCommError(HANDLE port, LPDWORD errors, COMSTAT* stat) {
   return OnPort("ClearCommError", port, [&](CommPort& p) { return p.ClearError(errors, stat); });
 }
 
+BOOL GetCommModemStatus(HANDLE port, LPDWORD status) {
+  return OnPortWith("GetCommModemStatus", port, status, &CommPort::ModemStatus);
+}
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, OVERLAPPED* overlapped) {
   if (!buffer && count) return FailWith(ERROR_INVALID_PARAMETER);
   return OnPort("ReadFile", file,

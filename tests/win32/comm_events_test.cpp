@@ -48,6 +48,17 @@ class CommEvents : public ::testing::Test {
   DWORD done = 0;
 };
 
+// A pseudo-terminal has no modem lines to read (the lab reads real ones);
+// a null record is refused first.
+TEST_F(CommEvents, ModemStatusOfAPseudoTerminalIsNotSupported) {
+  DWORD status = 0xDEAD;
+  EXPECT_FALSE(GetCommModemStatus(port, &status));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(status, 0xDEADu);
+  EXPECT_FALSE(GetCommModemStatus(port, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(CommEvents, ReceivedBytesAndTheEventCharacter) {
   const struct {
     DWORD mask;

@@ -68,11 +68,14 @@ int ioctl(int fd, unsigned long request, ...) {
     return 0;
   }
   const uint32_t lines = (uint32_t) * (const int*)arg & (TIOCM_DTR | TIOCM_RTS);
+  uint32_t before;
   if (request == TIOCMSET)
-    __atomic_store_n(&line->driven, lines, __ATOMIC_SEQ_CST);
+    before = __atomic_exchange_n(&line->driven, lines, __ATOMIC_SEQ_CST);
   else if (request == TIOCMBIS)
-    __atomic_or_fetch(&line->driven, lines, __ATOMIC_SEQ_CST);
+    before = __atomic_fetch_or(&line->driven, lines, __ATOMIC_SEQ_CST);
   else
-    __atomic_and_fetch(&line->driven, ~lines, __ATOMIC_SEQ_CST);
+    before = __atomic_fetch_and(&line->driven, ~lines, __ATOMIC_SEQ_CST);
+  const uint32_t after = __atomic_load_n(&line->driven, __ATOMIC_SEQ_CST);
+  if (!(before & TIOCM_DTR) && (after & TIOCM_DTR)) __atomic_add_fetch(&line->raises, 1, __ATOMIC_SEQ_CST);
   return 0;
 }

@@ -17,6 +17,8 @@ enum { MODEM_LINES_FIRST_MAJOR = 136, MODEM_LINES_MAJORS = 8, MODEM_LINES_PTYS =
 struct modem_line {
   uint32_t driven; /* TIOCM_DTR | TIOCM_RTS as the slave's user set them */
   int32_t peer;    /* 1 + the index of the other end of the cable; 0: none */
+  uint32_t raises; /* how often DTR went from off to on: a pulse too short to
+                      be polled shows here (the real-driver lab reads it) */
 };
 
 /* The index of a pty slave's entry from its device number, or -1. */

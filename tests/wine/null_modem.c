@@ -75,8 +75,8 @@ static void join_in_table(const struct end* a, const struct end* b) {
     fprintf(stderr, "null_modem: a pty slave outside majors 136-143\n");
     exit(1);
   }
-  table[ia] = (struct modem_line){0, ib + 1};
-  table[ib] = (struct modem_line){0, ia + 1};
+  table[ia] = (struct modem_line){0, ib + 1, 0};
+  table[ib] = (struct modem_line){0, ia + 1, 0};
   munmap(table, sizeof *table * MODEM_LINES_PTYS);
 }
 

@@ -424,8 +424,12 @@ void CommPort::FillFromDevice() {
       Received(buf, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
       return;
-    } else if (!(n < 0 && errno == EINTR)) {
-      MarkGone("read", n == 0 ? 0 : errno);
+    } else if (n == 0) {
+      // End of file on a tty is its hang-up: a real driver's unplug shows
+      // here first, readable with nothing to read, before poll's HUP.
+      MarkGone("hang-up", 0);
+    } else if (errno != EINTR) {
+      MarkGone("read", errno);
     }
   }
 }
@@ -529,6 +533,19 @@ void CommPort::PollLines() {
   if (!serialdevice::ReadLineStatus(FFd.Get(), now)) return MarkGone("TIOCMGET", errno);
   Signal(LineEventsBetween(FWatchedLines, now));
   FWatchedLines = now;
+}
+
+// The lines the device reads now as MS_* bits. A device without modem lines
+// (a pseudo-terminal) fails, as under Wine.
+BOOL CommPort::ModemStatus(DWORD& status) {
+  std::lock_guard guard(FLock);
+  if (FClosed || FGone) return Unusable("GetCommModemStatus");
+  serialdevice::LineStatus now;
+  if (!serialdevice::ReadLineStatus(FFd.Get(), now))
+    return Fail("GetCommModemStatus", "TIOCMGET", errno, Win32ErrorFromErrno(errno));
+  status = (now.lines & TIOCM_CTS ? MS_CTS_ON : 0) | (now.lines & TIOCM_DSR ? MS_DSR_ON : 0) |
+           (now.lines & TIOCM_RI ? MS_RING_ON : 0) | (now.lines & TIOCM_CD ? MS_RLSD_ON : 0);
+  return TRUE;
 }
 
 // ---- the engine ----

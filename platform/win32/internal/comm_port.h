@@ -101,6 +101,7 @@ class CommPort : public win32handles::HandleObject {
   BOOL SetMask(DWORD mask);
   BOOL GetMask(DWORD& mask);
   BOOL ClearError(DWORD* errors, COMSTAT* stat);
+  BOOL ModemStatus(DWORD& status);
   BOOL Read(char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
   BOOL Write(const char* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
   BOOL WaitEvent(DWORD* events, OVERLAPPED* overlapped);

@@ -44,10 +44,12 @@ int SetModemLine(int fd, int line, bool on) {
 }
 
 // Whether the device kept what was asked. A pseudo-terminal, for one, takes
-// only eight data bits without parity.
+// only eight data bits without parity; a UART keeps its old rate when asked
+// for one beyond its clock (a 16550A's 1.8432 MHz gives 115200 at most).
 bool KeepsSetting(int fd, const TermiosSetting& s) {
   termios t{};
-  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag && (t.c_iflag & OwnedIflags) == s.iflag;
+  return tcgetattr(fd, &t) == 0 && (t.c_cflag & OwnedCflags) == s.cflag && (t.c_iflag & OwnedIflags) == s.iflag &&
+         kernelrate::KeptRate(fd) == s.rate;
 }
 
 // A UNIX98 pseudo-terminal slave (majors 136..143) outlives its users while

@@ -17,4 +17,9 @@ int SetArbitraryRate(int fd, unsigned rate) {
   return ioctl(fd, TCSETS2, &t) == 0 ? 0 : errno;
 }
 
+unsigned KeptRate(int fd) {
+  ::termios2 t{};
+  return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}
+
 }  // namespace kernelrate
