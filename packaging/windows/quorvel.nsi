@@ -3,14 +3,16 @@
 ; and the empty folder "tools..." opens, in Program Files; a Start-menu
 ; entry; an uninstaller listed under "Apps" through the Uninstall key.
 ; Built by the Windows tree (packaging/windows/CMakeLists.txt), which defines
-; VERSION, PROGRAM and AVRDUDE (the built quorvel.exe and avrdude.exe), ICON
-; (the program's icon, which the setup and the uninstaller show too) and
-; OUTFILE. "/S" installs and uninstalls without a window.
+; VERSION, PROGRAM_X64 and AVRDUDE_X64 (the 64-bit quorvel.exe and
+; avrdude.exe), PROGRAM_X86 and AVRDUDE_X86 (the 32-bit ones), ICON (the
+; program's icon, which the setup and the uninstaller show too) and OUTFILE.
+; "/S" installs and uninstalls without a window.
 
 Unicode true
-; A 64-bit setup for a 64-bit program: it needs no 32-bit Windows layer
-; (WoW64), sees the 64-bit Program Files and the registry's 64-bit view.
-Target amd64-unicode
+; A 32-bit setup, which starts on 32-bit and 64-bit Windows alike, and
+; installs the program that fits: on 64-bit Windows the 64-bit one, into the
+; 64-bit Program Files, its key in the registry's 64-bit view.
+Target x86-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 RequestExecutionLevel admin
@@ -20,9 +22,7 @@ RequestExecutionLevel admin
 
 Name "Quorvel"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\Quorvel"
-; A second setup goes where the first one went.
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; No InstallDir: .onInit chooses the folder once the registry view is set.
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1031 "ProductName" "Quorvel"
@@ -33,6 +33,8 @@ VIAddVersionKey /LANG=1031 "CompanyName" "Quorvel"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "Quorvel"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "x64.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -52,11 +54,44 @@ LangString ShortcutDescription ${LANG_GERMAN} \
 LangString ToolsKept ${LANG_GERMAN} \
   "Der Ordner tools mit Ihren eigenen Dateien bleibt erhalten:"
 
+; A 32-bit program sees the registry's 32-bit view unless it asks for the
+; other one; the 64-bit program's key belongs in the 64-bit view.
+!macro NativeRegistryView
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro NativeRegistryView
+  ; /D= has set the folder already; else a second setup goes where the first
+  ; one went, a first one into the Program Files of the Windows it runs on.
+  ${If} $INSTDIR == ""
+    ReadRegStr $INSTDIR HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $INSTDIR == ""
+    ${If} ${RunningX64}
+      StrCpy $INSTDIR "$PROGRAMFILES64\Quorvel"
+    ${Else}
+      StrCpy $INSTDIR "$PROGRAMFILES\Quorvel"
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  !insertmacro NativeRegistryView
+FunctionEnd
+
 Section
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File "/oname=quorvel.exe" "${PROGRAM}"
-  File "/oname=avrdude.exe" "${AVRDUDE}"
+  ${If} ${RunningX64}
+    File "/oname=quorvel.exe" "${PROGRAM_X64}"
+    File "/oname=avrdude.exe" "${AVRDUDE_X64}"
+  ${Else}
+    File "/oname=quorvel.exe" "${PROGRAM_X86}"
+    File "/oname=avrdude.exe" "${AVRDUDE_X86}"
+  ${EndIf}
   ; For the user's own tools; "tools..." opens it.
   CreateDirectory "$INSTDIR\tools"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"

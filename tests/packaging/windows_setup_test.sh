@@ -5,8 +5,12 @@
 # avrdude front against the PROGRAM and AVRDUDE it packed, the tools folder, the
 # Start-menu entry and the Uninstall key; then runs, silently, the
 # uninstaller that the key names, and checks that all of it is gone but what
-# the user put into tools. WINE is the build's emulator; reg, winepath and
-# cmd are Wine's own.
+# the user put into tools. The setup is a 32-bit program for both kinds of
+# Windows: in the harness's 64-bit prefix it must install the 64-bit
+# programs into the 64-bit Program Files, their key in the registry's 64-bit
+# view; in a 32-bit prefix (WINEARCH=win32) the 32-bit ones. WINE is the
+# build's emulator, which runs Wine's own reg, winepath and cmd of the
+# prefix's bitness.
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE" >&2; exit 2; }
 wine=$1 setup=$2 program=$3 avrdude=$4
@@ -47,7 +51,8 @@ has_key() { "$wine" reg query "$key" >/dev/null 2>&1; }
 # The data of value $1 of the Uninstall key (reg lists "name  TYPE  data").
 key_value() { win reg query "$key" /v "$1" | sed -n "s/^ *$1 \{2,\}REG_[A-Z_]* \{2,\}//p"; }
 
-folder=$(host_path '%ProgramW6432%\Quorvel')
+# The Program Files of the Windows itself, as its own cmd sees it.
+folder=$(host_path '%ProgramFiles%\Quorvel')
 shortcut=$(host_path '%ProgramData%\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk')
 
 # Polls until "$@" holds, for at most a minute.
@@ -80,6 +85,9 @@ check_installed() {
   holds_text "$shortcut" 'C:\Program Files\Quorvel\quorvel.exe' CP1252 ||
     fail "the Start-menu entry does not start C:\\Program Files\\Quorvel\\quorvel.exe"
   has_key || fail "no Uninstall key $key"
+  if [ "$WINEARCH" = win64 ] && "$wine" reg query "$key" /reg:32 >/dev/null 2>&1; then
+    fail "the Uninstall key is in the registry's 32-bit view"
+  fi
   [ "$(key_value DisplayName)" = Quorvel ] || fail "DisplayName is '$(key_value DisplayName)'"
   [ "$(key_value InstallLocation)" = 'C:\Program Files\Quorvel' ] ||
     fail "InstallLocation is '$(key_value InstallLocation)'"
