@@ -16,7 +16,7 @@ build=${QUORVEL_BUILD_DIR:-build}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg-dev libgtest-dev
           libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
           fonts-liberation2 qt6-translations-l10n picocom dpkg-dev file xvfb xdotool x11-utils
-          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis
+          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis flex bison
           wine32:i386 g++-mingw-w64-i686-posix gcc-multilib)
 
 install_missing_packages() {
