@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# windows_setup_test.sh WINE SETUP PROGRAM AVRDUDE: Quorvel's setup under Wine,
-# in the prefix of tests/wine/under-wine. For each case of the table at the
-# end: installs silently with SETUP /S, checks the installed program and
-# avrdude front against the PROGRAM and AVRDUDE it packed, the tools folder, the
-# Start-menu entry and the Uninstall key; then runs, silently, the
-# uninstaller that the key names, and checks that all of it is gone but what
-# the user put into tools. The setup is a 32-bit program for both kinds of
-# Windows: in the harness's 64-bit prefix it must install the 64-bit
+# windows_setup_test.sh WINE SETUP PROGRAM AVRDUDE REAL_AVRDUDE: Quorvel's
+# setup under Wine, in the prefix of tests/wine/under-wine. For each case of
+# the table at the end: installs silently with SETUP /S, checks the installed
+# program, avrdude front and real avrdude folder against the PROGRAM, AVRDUDE
+# and REAL_AVRDUDE it packed, the tools folder, the Start-menu entry and the
+# Uninstall key; then runs, silently, the uninstaller that the key names, and
+# checks that all of it is gone but what the user put into tools. Last, the
+# setup and the uninstaller over a running Quorvel: both refuse with status 2
+# and a message, changing nothing. The setup is a 32-bit program for both
+# kinds of Windows: in the harness's 64-bit prefix it must install the 64-bit
 # programs into the 64-bit Program Files, their key in the registry's 64-bit
 # view; in a 32-bit prefix (WINEARCH=win32) the 32-bit ones. WINE is the
 # build's emulator, which runs Wine's own reg, winepath and cmd of the
 # prefix's bitness.
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE" >&2; exit 2; }
-wine=$1 setup=$2 program=$3 avrdude=$4
+[ $# -eq 5 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE REAL_AVRDUDE" >&2; exit 2; }
+wine=$1 setup=$2 program=$3 avrdude=$4 real_avrdude=$5
 
 fail() {
   echo "FAIL: $*" >&2
@@ -77,6 +79,11 @@ no_key() { ! has_key; }
 check_installed() {
   cmp "$program" "$folder/quorvel.exe" || fail "quorvel.exe is not the packed program"
   cmp "$avrdude" "$folder/avrdude.exe" || fail "avrdude.exe is not the packed avrdude front"
+  diff -r "$real_avrdude" "$folder/avrdude" || fail "avrdude\\ is not the packed real avrdude"
+  for file in avrdude.exe avrdude.conf COPYING source/README.txt; do
+    [ -f "$folder/avrdude/$file" ] || fail "no avrdude\\$file"
+  done
+  ls "$folder"/avrdude/source/avrdude_*.dsc >/dev/null || fail "no source package beside avrdude"
   [ -d "$folder/tools" ] || fail "no tools folder in $folder"
   [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
   # A shell link holds its target's path and its description (UTF-16).
@@ -103,7 +110,7 @@ uninstall() {
   "$wine" "${BASH_REMATCH[1]}" /S || fail "the uninstaller ended with status $?"
   wait_until "the Uninstall key still there" no_key
   wait_until "the Start-menu entry still there" gone "$shortcut"
-  for file in quorvel.exe avrdude.exe uninstall.exe; do
+  for file in quorvel.exe avrdude.exe avrdude uninstall.exe; do
     wait_until "$file still installed" gone "$folder/$file"
   done
 }
@@ -127,6 +134,40 @@ round() {
   fi
 }
 
+# Over a running Quorvel, silent: status 2 and the reason on stderr, nothing
+# replaced or removed. The uninstaller waits here (_?=, which NSIS reads
+# only unquoted, hence the folder's short name), so that its status is its
+# own, not that of the copy it otherwise hands over to.
+refused() {
+  local what=$1 status=0 said
+  shift
+  said=$("$wine" "$@" 2>&1) || status=$?
+  [ "$status" -eq 2 ] || fail "$what over a running Quorvel ended with status $status, not 2 ($said)"
+  [[ $said == *"Quorvel laeuft noch"* ]] || fail "$what over a running Quorvel did not say why: '$said'"
+  check_installed
+}
+quorvel_window() { xdotool search --name '^Quorvel$' >/dev/null; }
+while_running() {
+  echo "case: Quorvel runs"
+  "$wine" "$setup" /S || fail "setup /S ended with status $?"
+  check_installed
+  local started=$folder/started
+  "$wine" "$folder/quorvel.exe" >"$started" 2>&1 &
+  local quorvel=$!
+  # Its window shows once its file is in use.
+  wait_until "Quorvel's window did not show" quorvel_window
+  refused "setup /S" "$setup" /S
+  local short
+  short=$(win winepath -s 'C:\Program Files\Quorvel')
+  refused "uninstall.exe /S" "$short\uninstall.exe" /S "_?=$short"
+  kill "$quorvel"
+  wait "$quorvel" || true
+  rm -f "$started"
+  uninstall
+  wait_until "$folder still there" gone "$folder"
+}
+
 round ""
 round "my-tool.cmd"
+while_running
 echo "setup and uninstaller: all checks passed"
