@@ -29,6 +29,8 @@ if [ -z "$harness" ] || [ -z "${WINEPREFIX:-}" ] ||
   [ "$(readlink "/proc/$harness/ns/mnt")" != "$(readlink /proc/$$/ns/mnt)" ]; then
   fail "not inside tests/wine/under-wine: run ctest through it"
 fi
+# The setup is a 32-bit program, in a 64-bit prefix too.
+[ -x /usr/lib/wine/wine ] || fail "no Wine 32-bit part (/usr/lib/wine/wine, package wine32:i386) to run the setup"
 # A shortcut made under Wine would also appear in this machine's desktop
 # menu (winemenubuilder); the test leaves the host alone.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
