@@ -1,14 +1,17 @@
-// bench_receive_pane [MiB] [text|empty-lines]: fills the main window's receive
-// pane with up to 256 MiB (or the given amount) of received bytes through the
-// receive routine's text path (normalising, appending, counting lines,
-// scrolling) in 4 KiB reads, repainting after each, for each kind of traffic
-// (or the one named), each in a process of its own: terminal text (64-byte
-// lines) and a flood of empty lines (lone CRs). Reports the resident memory
-// per received byte at 16, 64 and 256 MiB, the time per 4 KiB read (median,
-// 99th percentile, maximum over 500 reads) with 0, 32 and 256 MiB already in
-// the pane, and, full, the time to fetch a display line anywhere and to
-// rewrap at a new width. Fails when the pane takes more than 4 bytes of
-// memory per received byte.
+// bench_receive_pane [MiB] [text|empty-lines]: streams four times the receive
+// pane's ceiling (or the given amount) of received bytes into the main
+// window's receive pane through the receive routine's text path
+// (normalising, appending, counting lines, scrolling) in 4 KiB reads,
+// repainting after each, for each kind of traffic (or the one named), each in
+// a process of its own: terminal text (64-byte lines) and a flood of empty
+// lines (lone CRs). Reports the resident and the peak memory at 1/8, 1, 2 and
+// 4 times the ceiling, the time per 4 KiB read (median, 99th percentile,
+// maximum over 500 reads) with 0, 1/4 of the ceiling, the ceiling and 4 times
+// it received (the last two dropping lines), and, at the end, the time to
+// fetch a display line anywhere and to rewrap at a new width. Fails when the
+// pane takes more than 4 bytes of memory per character it holds, or when the
+// peak memory goes on growing once the pane is full (beyond 1/16 over its
+// peak at the ceiling).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "logtext.h"
 #include "temp_prefix.h"
 #include "terminal_text.h"
 
@@ -31,6 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kRead = 4096;
+constexpr std::size_t kCeiling = vcl::LogText::kMostCharacters;
 constexpr double kMostBytesPerByte = 4;
 
 long StatusKiB(const char* field) {
@@ -77,7 +82,7 @@ void ReportAppendTimes(TForm1& form, Traffic& traffic, std::size_t& received) {
     received += kRead;
   }
   const Percentiles p = Of(micros);
-  std::printf("append 4 KiB with %4zu MiB in the pane: median %7.1f us, p99 %7.1f us, max %7.1f us\n",
+  std::printf("append 4 KiB after %4zu MiB received: median %7.1f us, p99 %7.1f us, max %7.1f us\n",
               (received - 500 * kRead) / kMiB, p.median, p.p99, p.max);
 }
 
@@ -107,7 +112,7 @@ void ReportLookupTimes(TForm1& form) {
 
 // One kind of traffic; false when the pane took more memory than allowed.
 bool Run(const char* kind, std::size_t limit) {
-  std::printf("== %s\n", kind);
+  std::printf("== %s, the pane's ceiling %zu characters\n", kind, kCeiling);
   TempPrefix prefix;
   Application->Initialize();
   TForm1 form(nullptr);
@@ -118,29 +123,37 @@ bool Run(const char* kind, std::size_t limit) {
 
   Traffic traffic(std::strcmp(kind, "empty-lines") == 0);
   bool withinMemory = true;
+  long peakFullKiB = 0;  // at the ceiling
   std::size_t received = 0;
-  const std::size_t timedAt[] = {0, 32 * kMiB, 256 * kMiB};
-  const std::size_t memoryAt[] = {16 * kMiB, 64 * kMiB, 256 * kMiB};
+  const std::size_t timedAt[] = {0, kCeiling / 4, kCeiling, 4 * kCeiling};
+  const std::size_t memoryAt[] = {kCeiling / 8, kCeiling, 2 * kCeiling, 4 * kCeiling};
   while (received <= limit) {
     for (std::size_t at : memoryAt)
       if (received == at) {
         const long rssKiB = StatusKiB("VmRSS:");
-        const double perByte = (rssKiB - baseKiB) * 1024.0 / received;
+        const long peakKiB = StatusKiB("VmHWM:");
+        const double held = std::min(received, kCeiling);
+        const double perByte = (rssKiB - baseKiB) * 1024.0 / held;
         std::printf(
-            "%4zu MiB received: resident %ld KiB, %.2f bytes per received byte over the start "
-            "(%.2f in all); peak %ld KiB; pane %d lines\n",
-            at / kMiB, rssKiB, perByte, rssKiB * 1024.0 / received, StatusKiB("VmHWM:"), form.MemoRec->LineCount());
+            "%4zu MiB received (%5.3gx the ceiling): resident %ld KiB, peak %ld KiB, %.2f bytes per character "
+            "held over the start; pane %d lines\n",
+            at / kMiB, static_cast<double>(at) / kCeiling, rssKiB, peakKiB, perByte, form.MemoRec->LineCount());
         withinMemory &= perByte <= kMostBytesPerByte;
+        if (at == kCeiling) peakFullKiB = peakKiB;
+        if (at > kCeiling && peakKiB > peakFullKiB + (peakFullKiB - baseKiB) / 16) {
+          std::printf("FAILED: the peak grew past the ceiling's\n");
+          withinMemory = false;
+        }
       }
     // Measured after the memory, whose marks the timed reads would pass.
     for (std::size_t at : timedAt)
       if (received == at) ReportAppendTimes(form, traffic, received);
-    if (received == limit) break;
+    if (received >= limit) break;
     Receive(form, traffic.Next(kRead));
     received += kRead;
   }
   ReportLookupTimes(form);
-  if (!withinMemory) std::printf("FAILED: more than %.0f bytes per received byte\n", kMostBytesPerByte);
+  if (!withinMemory) std::printf("FAILED: more than %.0f bytes per character held\n", kMostBytesPerByte);
   return withinMemory;
 }
 
@@ -148,7 +161,7 @@ bool Run(const char* kind, std::size_t limit) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::size_t limit = (argc > 1 ? std::stoul(argv[1]) : 256) * kMiB;
+  const std::size_t limit = argc > 1 ? std::stoul(argv[1]) * kMiB : 4 * kCeiling;
   if (argc > 2) return Run(argv[2], limit) ? 0 : 1;
   bool ok = true;
   for (const char* kind : {"text", "empty-lines"}) {

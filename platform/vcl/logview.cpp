@@ -28,6 +28,9 @@ void LogView::ScrollTo(std::int64_t row) {
 }
 
 void LogView::Appended() {
+  FAnchor = FText.Carried(FAnchor, FDropped);
+  FCaret = FText.Carried(FCaret, FDropped);
+  FDropped = FText.Dropped();
   FTop = 0;
   FWidget.ScrollChanged();
   FWidget.Invalidate();
@@ -35,7 +38,7 @@ void LogView::Appended() {
 
 void LogView::Clear() {
   FText.Clear();
-  FAnchor = FCaret = 0;
+  FAnchor = FCaret = FDropped = 0;
   Appended();
 }
 

@@ -6,7 +6,8 @@
 // (the last line can reach the top), moves the caret and the selection's
 // anchor (offsets into the text), and tells the widget what changed through
 // the contract of wslogmemo.h. A selection made by mouse or keys also goes to
-// the primary selection, as terminals do.
+// the primary selection, as terminals do. When the text drops its oldest
+// lines, the caret and the anchor are carried to where their characters went.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +24,9 @@ enum class TLogKey { Left, Right, Up, Down, PageUp, PageDown, Home, End };
 
 class LogView {
  public:
-  explicit LogView(WSLogView& widget) : FWidget(widget) {}
+  // ceiling: the most characters the text keeps (logtext.h).
+  explicit LogView(WSLogView& widget, std::uint64_t ceiling = LogText::kMostCharacters)
+      : FWidget(widget), FText(ceiling) {}
 
   LogText& Text() { return FText; }
   const LogText& Text() const { return FText; }
@@ -36,7 +39,10 @@ class LogView {
   std::int64_t Top() const { return FTop; }
   void ScrollTo(std::int64_t row);
 
-  // After the text grew: back at the first line, as a memo's AppendText leaves it.
+  // After the text grew: back at the first line, as a memo's AppendText
+  // leaves it; the caret and the selection stay on their characters, or, for
+  // those dropped meanwhile, go to the notice's start, so a selection that
+  // reached into them starts with the notice.
   void Appended();
   void Clear();
 
@@ -64,8 +70,9 @@ class LogView {
   LogText FText;
   std::int64_t FTop = 0;
   int FVisibleRows = 1;
-  std::uint64_t FAnchor = 0;  // where the selection began
-  std::uint64_t FCaret = 0;   // where it ends, the caret
+  std::uint64_t FAnchor = 0;   // where the selection began
+  std::uint64_t FCaret = 0;    // where it ends, the caret
+  std::uint64_t FDropped = 0;  // the text's Dropped() when the two were last carried
 };
 
 }  // namespace vcl

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logmemo.h"
+#include "logtext.h"
 #include "win32.h"
 
 // The pane's vertical scroll bar as it shows: where its thumb is and how far
@@ -96,4 +97,23 @@ inline void CheckAppendAndLineScroll(TLogMemo* memo, const TScrollBarProbe& bar)
   memo->AppendText("a\r");
   memo->AppendText("\nb");
   EXPECT_EQ(memo->Text(), "a\r\n\r\nb");
+}
+
+// Past its ceiling the pane's first line is the notice and a whole received
+// line follows; the receive routine's scroll still puts the last line on top,
+// and the scroll bar follows. The pane is filled with lines of "lHlHlHlH",
+// whose stems ink whole pixels.
+inline void CheckPastTheCeiling(TLogMemo* memo, const TScrollBarProbe& bar) {
+  AnsiString lines;
+  while (lines.size() < (1 << 20)) lines += "lHlHlHlH\r\n";
+  // Bounded, so that a pane that never drops fails instead of filling memory.
+  for (int i = 0; i < 200 && memo->Lines()->Strings(0) != vcl::LogText::kDroppedNotice; ++i) memo->AppendText(lines);
+  ASSERT_EQ(memo->Lines()->Strings(0), vcl::LogText::kDroppedNotice);
+  EXPECT_EQ(memo->Lines()->Strings(1), "lHlHlHlH");
+  memo->AppendText("last");
+  const int count = memo->LineCount();
+  SendMessageA(memo->Handle(), EM_LINESCROLL, 0, count - 1);
+  EXPECT_EQ(memo->TopLine(), count - 1);
+  EXPECT_EQ(bar().Position, count - 1);
+  EXPECT_EQ(memo->Lines()->Strings(count - 1), "last");
 }

@@ -9,9 +9,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 #include "forms.h"
 #include "logmemo.h"
 #include "logmemo_checks.h"
+#include "logtext.h"
 #include "vcl_test_support.h"
 #include "win32.h"
 
@@ -99,6 +102,24 @@ TEST_F(LogMemoTest, ContextMenuSelectsAllAndCopies) {
   choose(2);  // Select All
   choose(0);  // Copy
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+}
+
+// Past the ceiling the first line is the notice, drawn in the gray of text
+// that was not received; received lines keep the text's color.
+TEST_F(LogMemoTest, PastItsCeilingTheNoticeIsTheFirstLineAndGray) {
+  CheckPastTheCeiling(memo, BarState());
+  memo->ScrollLines(-memo->TopLine());
+  const QImage shown = Viewport()->grab().toImage();
+  const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(W(memo)->font()).lineSpacing()));
+  // The darkest pixel of display line row, right of the caret at its start.
+  auto darkest = [&](int row) {
+    int gray = 255;
+    for (int y = 4 + row * lineHeight; y < 4 + (row + 1) * lineHeight; ++y)
+      for (int x = 6; x < shown.width(); ++x) gray = std::min(gray, qGray(shown.pixel(x, y)));
+    return gray;
+  };
+  EXPECT_LT(darkest(1), 60) << "a received line";
+  EXPECT_GT(darkest(0), darkest(1) + 60) << "the notice";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "comctrls.h"
 #include "logmemo.h"
 #include "logmemo_checks.h"
+#include "logtext.h"
+#include "logview.h"
 #include "pane_on_form.h"
 #include "recording_widget.h"
 
@@ -38,6 +40,17 @@ TEST_F(LogMemoCore, ScrollBarsTurnTheVerticalBarOnAndOff) {
     memo->SetScrollBars(c.style);
     EXPECT_EQ(Pane().verticalScrollBar, c.vertical) << c.style;
   }
+}
+
+// At the ceiling the program runs with, more than 100 million characters
+// stay after the drop.
+TEST_F(LogMemoCore, PastItsCeilingTheOldestLinesGoAndTheNoticeIsTheFirstLine) {
+  CheckPastTheCeiling(memo, BarState());
+  const vcl::LogText& text = Pane().view.Text();
+  ASSERT_GT(text.Dropped(), 0u);
+  const std::uint64_t kept = text.Size() - vcl::LogText::kDroppedNotice.size() - 1;
+  EXPECT_LE(kept, vcl::LogText::kMostCharacters);
+  EXPECT_GE(kept, 100'000'000u);
 }
 
 TEST(StatusBarCore, DocksAlongTheParentsBottomAndShowsTheTextInSimpleMode) {

@@ -1,5 +1,6 @@
 // The log memo's view on a recording widget: caret, selection, keys, copy,
-// the primary selection and the top line.
+// the primary selection and the top line; the selection and the line count
+// when the text drops its oldest lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,78 @@ TEST_F(LogViewTest, SelectedCellsOfEachDisplayLineCountASelectedLineBreakAsOneMo
           << c.anchor << ".." << c.caret << " line " << row;
     }
   }
+}
+
+// A text of at most 32 characters: "line 0\n" to "line 4\n" drop "line 0\n".
+class LogViewDropTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.FitColumns(10);
+    view.SetVisibleRows(2);
+    Receive(kFourLines);
+  }
+  static constexpr const char* kFourLines = "line 0\nline 1\nline 2\nline 3\n";
+  void Receive(const std::string& s) {
+    view.Text().Append(s);
+    view.Appended();
+  }
+  std::string Selected() const {
+    const auto [from, to] = view.Selection();
+    return view.Text().Bytes(from, to - from);
+  }
+  const std::string notice = std::string(vcl::LogText::kDroppedNotice) + "\n";
+  RecordingLogWidget widget;
+  vcl::LogView view{widget, 32};
+};
+
+TEST_F(LogViewDropTest, ASelectionKeepsItsTextAndWhatWasDroppedOfItBecomesTheNotice) {
+  const struct {
+    std::uint64_t anchor, caret;
+    std::string selected;  // after the drop
+  } cases[] = {
+      {9, 20, "ne 1\nline 2"},                       // in what stays
+      {20, 9, "ne 1\nline 2"},                       // made backwards
+      {2, 20, notice + "line 1\nline 2"},            // from dropped text
+      {20, 2, notice + "line 1\nline 2"},            // to dropped text
+      {0, 28, notice + "line 1\nline 2\nline 3\n"},  // all of it
+      {1, 5, ""},                                    // dropped altogether
+  };
+  for (const auto& c : cases) {
+    view.Clear();
+    Receive(kFourLines);
+    view.MoveCaret(c.anchor, false);
+    view.MoveCaret(c.caret, true);
+    Receive("line 4\n");
+    ASSERT_EQ(view.Text().Dropped(), 7u);
+    EXPECT_EQ(Selected(), c.selected) << c.anchor << ".." << c.caret;
+    widget.copied.clear();
+    view.Copy();
+    EXPECT_EQ(widget.copied, c.selected.empty() ? std::vector<std::string>{} : std::vector{c.selected});
+    // Selecting on goes from the anchor, carried 7 characters back past the notice.
+    view.KeyDown(vcl::TLogKey::End, true, true);
+    const std::uint64_t anchor = c.anchor < 7 ? 0 : c.anchor - 7 + notice.size();
+    EXPECT_EQ(view.Selection(), std::pair(anchor, view.Text().Size()));
+  }
+}
+
+// As the receive routine does it: a scroll by the line count (less an empty
+// last line) less one puts the last line that is not the empty last one at
+// the top, the notice's display lines counted.
+TEST_F(LogViewDropTest, TheLastLineReachesTheTopAfterADrop) {
+  const struct {
+    const char* received;
+    const char* top;
+  } cases[] = {{"line 4\n", "line 4"}, {"line 5\nline 6", "line 6"}, {"\n\n", ""}};
+  for (const auto& c : cases) {
+    Receive(c.received);
+    ASSERT_GT(view.Text().Dropped(), 0u);
+    const std::int64_t lines = view.Text().RowCount() - (view.Text().LastLineEmpty() ? 1 : 0);
+    EXPECT_EQ(view.Top(), 0);
+    view.ScrollTo(lines - 1);
+    const vcl::LogText::Row top = view.Text().RowAt(view.Top());
+    EXPECT_EQ(view.Text().Bytes(top.Start, top.Length), c.top) << c.received;
+  }
+  EXPECT_EQ(view.Text().NoticeRows(), 4) << "32 characters in lines of 10";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // keyboard and the clipboard on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/logmemo_checks.h"
@@ -43,24 +45,43 @@ void MouseInput(HWND window, POINT at, DWORD buttons) {
   ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
 }
 
-// The bands of pixel rows that hold anything but the background: the text
-// lines the window shows, as they are on the screen.
-int DrawnLines(HWND window) {
+// The bands of pixel rows that hold anything but the background, from their
+// first row to their last: the text lines the window shows, as they are on
+// the screen.
+std::vector<std::pair<int, int>> InkBands(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   RECT client;
   GetClientRect(window, &client);
   HDC screen = GetDC(window);
   const COLORREF background = GetSysColor(COLOR_WINDOW);
-  int bands = 0;
+  std::vector<std::pair<int, int>> bands;
   bool inBand = false;
   for (int y = 0; y < client.bottom; ++y) {
     bool ink = false;
     for (int x = 0; x < client.right && !ink; ++x) ink = GetPixel(screen, x, y) != background;
-    bands += ink && !inBand;
+    if (ink && !inBand) bands.emplace_back(y, y);
+    if (ink) bands.back().second = y;
     inBand = ink;
   }
   ReleaseDC(window, screen);
   return bands;
+}
+
+int DrawnLines(HWND window) { return static_cast<int>(InkBands(window).size()); }
+
+// The darkest gray (0 black, 255 white) in a band of window's pixel rows.
+int Darkest(HWND window, std::pair<int, int> band) {
+  RECT client;
+  GetClientRect(window, &client);
+  HDC screen = GetDC(window);
+  int gray = 255;
+  for (int y = band.first; y <= band.second; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      const COLORREF c = GetPixel(screen, x, y);
+      gray = std::min(gray, (GetRValue(c) * 11 + GetGValue(c) * 16 + GetBValue(c) * 5) / 32);
+    }
+  ReleaseDC(window, screen);
+  return gray;
 }
 
 class Win32LogMemo : public ::testing::Test {
@@ -143,6 +164,18 @@ TEST_F(Win32LogMemo, AppendedLinesShowAndScrollOutOfView) {
     SendMessageA(memo->Handle(), EM_LINESCROLL, 0, step.scroll);
     EXPECT_EQ(DrawnLines(memo->Handle()), step.drawn) << "after scrolling by " << step.scroll;
   }
+}
+
+// Past the ceiling the first line is the notice, drawn in the gray of text
+// that was not received; received lines keep the text's color.
+TEST_F(Win32LogMemo, PastItsCeilingTheNoticeIsTheFirstLineAndGray) {
+  SetFocus(form->Handle());  // no caret: only text draws
+  CheckPastTheCeiling(memo, BarState());
+  memo->ScrollLines(-memo->TopLine());
+  const std::vector<std::pair<int, int>> bands = InkBands(memo->Handle());
+  ASSERT_GE(bands.size(), 2u);
+  EXPECT_LT(Darkest(memo->Handle(), bands[1]), 60) << "a received line";
+  EXPECT_GT(Darkest(memo->Handle(), bands[0]), Darkest(memo->Handle(), bands[1]) + 60) << "the notice";
 }
 
 TEST_F(Win32LogMemo, MouseAndKeysSelectAndCtrlCCopiesTheCodePageBytes) {

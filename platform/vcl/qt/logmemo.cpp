@@ -96,7 +96,8 @@ class LogWidget : public QAbstractScrollArea, public vcl::WSLogView {
       const vcl::LogText::Row row = text.RowAt(Top() + r);
       const qreal y = kMargin + r * FLineHeight;
       const QString line = Decode(text.Bytes(row.Start, row.Length));
-      painter.setPen(pal.color(QPalette::Text));
+      // The notice is ours, not received: it shows so.
+      painter.setPen(pal.color(Top() + r < text.NoticeRows() ? QPalette::PlaceholderText : QPalette::Text));
       painter.drawText(QPointF(kMargin, y + FAscent), line);
       const vcl::LogView::TCells selected = FView.SelectedCells(Top() + r);
       if (selected.Count > 0) {

@@ -202,7 +202,8 @@ class LogPane : public vcl::Win32Control, public vcl::WSLogMemo, public vcl::WSL
       const vcl::LogText::Row row = text.RowAt(FView.Top() + r);
       const int y = kMargin + r * FLineHeight;
       const std::string line = text.Bytes(row.Start, row.Length);
-      DrawCells(dc, y, 0, line, GetSysColor(COLOR_WINDOWTEXT));
+      // The notice is ours, not received: it shows so.
+      DrawCells(dc, y, 0, line, GetSysColor(FView.Top() + r < text.NoticeRows() ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       const vcl::LogView::TCells selected = FView.SelectedCells(FView.Top() + r);
       if (selected.Count == 0) continue;
       const auto first = static_cast<int>(selected.First);
