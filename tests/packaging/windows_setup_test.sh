@@ -55,7 +55,9 @@ has_key() { "$wine" reg query "$key" >/dev/null 2>&1; }
 # The data of value $1 of the Uninstall key (reg lists "name  TYPE  data").
 key_value() { win reg query "$key" /v "$1" | sed -n "s/^ *$1 \{2,\}REG_[A-Z_]* \{2,\}//p"; }
 
-# The Program Files of the Windows itself, as its own cmd sees it.
+# Where the setup installs, as Windows names it and as the host finds it: by
+# default the Program Files of the Windows itself, as its own cmd sees it.
+windows_folder='C:\Program Files\Quorvel'
 folder=$(host_path '%ProgramFiles%\Quorvel')
 shortcut=$(host_path '%ProgramData%\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk')
 
@@ -91,14 +93,14 @@ check_installed() {
   # A shell link holds its target's path and its description (UTF-16).
   holds_text "$shortcut" 'für ATmega2560-Boards' UTF-16LE ||
     fail "the Start-menu entry lacks its German description"
-  holds_text "$shortcut" 'C:\Program Files\Quorvel\quorvel.exe' CP1252 ||
-    fail "the Start-menu entry does not start C:\\Program Files\\Quorvel\\quorvel.exe"
+  holds_text "$shortcut" "$windows_folder\quorvel.exe" CP1252 ||
+    fail "the Start-menu entry does not start $windows_folder\\quorvel.exe"
   has_key || fail "no Uninstall key $key"
   if [ "$WINEARCH" = win64 ] && "$wine" reg query "$key" /reg:32 >/dev/null 2>&1; then
     fail "the Uninstall key is in the registry's 32-bit view"
   fi
   [ "$(key_value DisplayName)" = Quorvel ] || fail "DisplayName is '$(key_value DisplayName)'"
-  [ "$(key_value InstallLocation)" = 'C:\Program Files\Quorvel' ] ||
+  [ "$(key_value InstallLocation)" = "$windows_folder" ] ||
     fail "InstallLocation is '$(key_value InstallLocation)'"
 }
 
@@ -169,7 +171,25 @@ while_running() {
   wait_until "$folder still there" gone "$folder"
 }
 
+# A folder of the user's choice (/D=), where a second setup, without /D=,
+# goes again, and nothing into Program Files.
+elsewhere() {
+  echo "case: installed with /D= and again"
+  local program_files=$folder
+  windows_folder='C:\Tools\Quorvel'
+  folder=$(win winepath -u "$windows_folder")
+  "$wine" "$setup" /S "/D=$windows_folder" || fail "setup /S /D= ended with status $?"
+  check_installed
+  "$wine" "$setup" /S || fail "the second setup /S ended with status $?"
+  check_installed
+  gone "$program_files" || fail "the second setup installed into $program_files as well"
+  uninstall
+  wait_until "$folder still there" gone "$folder"
+  windows_folder='C:\Program Files\Quorvel' folder=$program_files
+}
+
 round ""
 round "my-tool.cmd"
+elsewhere
 while_running
 echo "setup and uninstaller: all checks passed"
