@@ -7,8 +7,8 @@
 # makes every compiler warning an error. `test` also runs the suite of the
 # kernel's real serial drivers in a qemu guest (tests/vm/in-vm;
 # QUORVEL_VM=OFF leaves it out), and builds the Windows program and its tests
-# with mingw-w64 (build-windows/) and runs them under Wine;
-# QUORVEL_WINDOWS=OFF leaves that out.
+# with mingw-w64, for x64 (build-windows/) and for x86 (build-windows-x86/),
+# and runs them under Wine; QUORVEL_WINDOWS=OFF leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$PWD
@@ -17,7 +17,8 @@ build=${QUORVEL_BUILD_DIR:-build}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg-dev libgtest-dev
           libgmock-dev libbenchmark-dev avrdude xterm xdg-utils fonts-dejavu-core
           fonts-liberation2 qt6-translations-l10n picocom dpkg-dev file xvfb xdotool x11-utils
-          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis weston qt6-wayland
+          wine wine64 g++-mingw-w64-x86-64-posix googletest nsis flex bison
+          wine32:i386 g++-mingw-w64-i686-posix gcc-multilib weston qt6-wayland
           qemu-system-x86 busybox-static kmod)
 
 install_missing_packages() {
@@ -29,6 +30,9 @@ install_missing_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # Wine's 32-bit part, for the x86 build's tests, is of Debian's i386
+  # architecture.
+  dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
@@ -59,22 +63,31 @@ vm_tests() {
 
 # The Windows build's tests share the harness's COM ports, so they run one at a
 # time; the harness (a private mount namespace) needs root as well.
-windows_tests() {
-  [ "${QUORVEL_WINDOWS:-ON}" != OFF ] || return 0
-  local start=$SECONDS
-  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+# windows_build_and_tests DIR TOOLCHAIN WINEARCH: one Windows build (x64 or
+# x86) into DIR, its tests in a prefix of WINEARCH.
+windows_build_and_tests() {
+  local dir=$1 toolchain=$2 arch=$3 start=$SECONDS
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
-  cmake --build build-windows
-  # Under one wineserver, a window program starts the slower the more programs
-  # ran before it (seen: 2 s fresh, 24 s after ninety test programs), so each
-  # window suite gets a harness of its own, and the rest shares one.
+  cmake --build "$dir"
+  # Under one wineserver, a window program starts the slower the more
+  # programs ran before it (seen: 2 s fresh, 24 s after ninety test programs),
+  # so each window suite gets a harness of its own, and the rest shares one.
   local suite window_suites=(vcl_win32_tests app_tests)
   for suite in "${window_suites[@]}"; do
-    as_root tests/wine/under-wine ctest --test-dir build-windows -L "^$suite\$" --output-on-failure --timeout 300
+    as_root env WINEARCH="$arch" tests/wine/under-wine ctest --test-dir "$dir" -L "^$suite\$" --output-on-failure --timeout 300
   done
-  as_root tests/wine/under-wine ctest --test-dir build-windows -LE "^($(IFS='|'; echo "${window_suites[*]}"))\$" \
-    --output-on-failure --timeout 300
-  echo "Windows build and tests under Wine: $((SECONDS - start)) s"
+  as_root env WINEARCH="$arch" tests/wine/under-wine ctest --test-dir "$dir" \
+    -LE "^($(IFS='|'; echo "${window_suites[*]}"))\$" --output-on-failure --timeout 300
+  echo "Windows build and tests in $dir under Wine ($arch): $((SECONDS - start)) s"
+}
+
+# The 64-bit program in a 64-bit prefix, the 32-bit one under Wine's 32-bit
+# part alone (a win32 prefix), as on a 32-bit Windows.
+windows_tests() {
+  [ "${QUORVEL_WINDOWS:-ON}" != OFF ] || return 0
+  windows_build_and_tests build-windows cmake/mingw-w64.cmake win64
+  windows_build_and_tests build-windows-x86 cmake/mingw-w64-i686.cmake win32
 }
 
 # A temporary Windows prefix: drive C: with a demo AVR Studio project, and COM2

@@ -1,21 +1,5 @@
-# The native 64-bit Windows build with Debian's mingw-w64 (posix threads, for
-# std::thread and std::mutex), run under Wine where the build runs its
-# programs (test discovery, ctest).
-set(CMAKE_SYSTEM_NAME Windows)
+# The native 64-bit (x64) Windows build: build-windows/, tested in a 64-bit
+# Wine prefix.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
-
-# Libraries and headers come from the mingw tree only: the host's
-# /usr/include holds glibc's headers. Programs the build runs are the host's.
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Wine, refusing to run outside tests/wine/under-wine (see there why).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-toolchain.cmake)

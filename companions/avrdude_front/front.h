@@ -2,15 +2,16 @@
 // and installed as `avrdude` (`avrdude.exe`) next to the program and cmd.
 //
 // How it works: the front runs the real avrdude (the program that
-// QUORVEL_AVRDUDE names, else the first avrdude on PATH that is not the front
-// itself; on Windows avrdude.exe, built as such) with the arguments as given. avrdude's standard output and input
+// QUORVEL_AVRDUDE names; on Windows else avrdude\avrdude.exe beside the
+// front, the one the setup brings; else the first avrdude on PATH that is not
+// the front itself, on Windows avrdude.exe) with the arguments as given. avrdude's standard output and input
 // are its own; its standard error, where avrdude writes everything, comes
 // through a pipe that the front passes on as it arrives and watches for the
 // shape of avrdude's own failure at the chip erase, a bootloader refusing it
 // as the stock ATmega2560 bootloader does (it erases each page as it writes
 // it instead): the line "avrdude: erasing chip", then avrdude's whole line
-// for a failed STK500v2 command ("avrdude error: command failed"), and exit
-// status 255; with -qq, which hides the first line, that failure line as the
+// for a failed STK500v2 command ("avrdude error: command failed"), and the
+// exit status avrdude ends with then on this host; with -qq, which hides the first line, that failure line as the
 // only output. Lines are matched whole, never searched: a file name that
 // avrdude repeats ("command failed.hex") sits inside a line of another shape,
 // and arguments holding a line break, which could forge avrdude's lines, rule
@@ -32,8 +33,13 @@ namespace avrdudefront {
 // and none holds a line break.
 bool AllowsPageEraseRetry(const std::vector<std::string>& args);
 
-// avrdude's exit status when the chip erase failed (its main returns -1).
+// avrdude's exit status when the chip erase failed: its main returns -1,
+// which a Windows process keeps (0xFFFFFFFF) and POSIX cuts to 255.
+#ifdef _WIN32
+inline constexpr int EraseFailedStatus = -1;
+#else
 inline constexpr int EraseFailedStatus = 255;
+#endif
 
 // Watches avrdude's error output, fed in pieces as they come, for a refused
 // chip erase.
@@ -55,8 +61,10 @@ class EraseRefusalWatch {
 };
 
 // The one line the front writes before it runs avrdude again with -D.
+// German as the program's texts, in ASCII: it reads the same in every
+// console's code page (xterm's UTF-8, cmd.exe's 850 or 437).
 inline constexpr const char* PageEraseNotice =
-    "Quorvel: the bootloader refused the chip erase - flashing again with -D "
-    "(the bootloader erases each page as it writes it)";
+    "Quorvel: Der Bootloader verweigert das Chip-Erase - neuer Versuch mit -D "
+    "(der Bootloader leert jede Seite vor dem Schreiben)";
 
 }  // namespace avrdudefront

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front.h"
@@ -26,7 +27,9 @@ constexpr const char* StartedByFront = "QUORVEL_AVRDUDE_FRONT";
 
 #ifdef _WIN32
 constexpr const char* AvrdudeFile = "\\avrdude.exe";  // in a folder of PATH
-constexpr const char* LineEnd = "\r\n";               // the error output is binary, as avrdude's bytes pass
+// The avrdude that the setup installs with the front, beside it.
+constexpr const char* BroughtAvrdude = "\\avrdude\\avrdude.exe";
+constexpr const char* LineEnd = "\r\n";  // the error output is binary, as avrdude's bytes pass
 #else
 constexpr const char* AvrdudeFile = "/avrdude";
 constexpr const char* LineEnd = "\n";
@@ -57,12 +60,17 @@ void Say(const std::string& line) {
   (void)!write(STDERR_FILENO, text.data(), text.size());
 }
 
-// QUORVEL_AVRDUDE, else the first avrdude on PATH that is not this program
-// (the front lies in a folder that may well be on PATH itself).
+// QUORVEL_AVRDUDE, else (on Windows) the avrdude brought beside the front,
+// else the first avrdude on PATH that is not this program (the front lies in
+// a folder that may well be on PATH itself).
 std::optional<std::string> RealAvrdude() {
   if (const char* configured = std::getenv("QUORVEL_AVRDUDE"); configured && *configured) return configured;
   const std::optional<std::string> self = process::ProgramFile();
   if (!self) return std::nullopt;
+#ifdef _WIN32
+  if (const std::optional<std::string> folder = process::ProgramFolder())
+    if (const std::string brought = *folder + BroughtAvrdude; process::IsProgramFile(brought)) return brought;
+#endif
   return process::FindOnPath([&](const std::string& folder) -> std::optional<std::string> {
     const std::string candidate = folder + AvrdudeFile;
     return process::IsProgramFile(candidate) && !process::IsSameFile(candidate, *self) ? std::optional(candidate)
@@ -91,16 +99,16 @@ std::optional<Run> RunAvrdude(const std::string& avrdude, const std::vector<std:
     return std::nullopt;
   }
   avrdudefront::EraseRefusalWatch watch;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(errors[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    (void)!write(STDERR_FILENO, buffer, got);
-    watch.Feed({buffer, static_cast<std::size_t>(got)});
-  }
+  // avrdude's own end, not its error output's, ends the run: a program it
+  // left behind may hold that output open for as long as it lives.
+  const int exitCode = child
+                           ->WaitReading(errors[0],
+                                         [&](std::string_view piece) {
+                                           (void)!write(STDERR_FILENO, piece.data(), piece.size());
+                                           watch.Feed(piece);
+                                         })
+                           .ShellCode();
   close(errors[0]);
-  const int exitCode = child->Wait().ShellCode();
   return Run{exitCode, watch.Seen(exitCode)};
 }
 

@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace process {
@@ -73,6 +74,11 @@ class Child {
   // False once it has ended.
   bool Running();
   Ending Wait();
+  // Waits for it to end, giving what arrives on fd (the read end of a pipe
+  // it writes to) to each piece as it comes; once it has ended, what the pipe
+  // holds then is given too. A program of its own that it left holding the
+  // pipe's other end does not keep this waiting.
+  Ending WaitReading(int fd, const std::function<void(std::string_view piece)>& each);
   // Waits until the deadline; a program still running then is killed.
   Ending WaitOrKill(std::chrono::steady_clock::time_point deadline);
   // Asks it to end (SIGTERM; on Windows it is ended).

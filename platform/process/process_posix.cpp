@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/pidfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +152,39 @@ Ending Child::Wait() {
   int status = 0;
   if (!FEnding && FId >= 0 && WaitFor(FId, status, 0) == FId) Reaped(status);
   return FEnding.value_or(Ending{});
+}
+
+Ending Child::WaitReading(int fd, const std::function<void(std::string_view)>& each) {
+  char buffer[4096];
+  const auto readPiece = [&](std::size_t most) {
+    ssize_t got;
+    while ((got = read(fd, buffer, std::min(most, sizeof buffer))) < 0 && errno == EINTR) {
+    }
+    if (got > 0) each({buffer, static_cast<std::size_t>(got)});
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  };
+  // The process's end as a descriptor beside the pipe: poll wakes for either.
+  const int ended = FEnding || FId < 0 ? -1 : pidfd_open(FId, 0);
+  pollfd watched[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, ended < 0 ? 1 : 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[0].revents && readPiece(sizeof buffer) == 0) break;  // every writer gone
+    if (watched[1].revents) {
+      int left = 0;
+      if (ioctl(fd, FIONREAD, &left) == 0)
+        while (left > 0) {
+          const std::size_t got = readPiece(static_cast<std::size_t>(left));
+          if (got == 0) break;
+          left -= static_cast<int>(got);
+        }
+      break;
+    }
+  }
+  if (ended >= 0) close(ended);
+  return Wait();
 }
 
 Ending Child::WaitOrKill(std::chrono::steady_clock::time_point deadline) {

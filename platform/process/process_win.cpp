@@ -290,6 +290,32 @@ Ending Child::Wait() {
   return FEnding.value_or(Ending{});
 }
 
+Ending Child::WaitReading(int fd, const std::function<void(std::string_view)>& each) {
+  // An anonymous pipe cannot be waited on: between reads of what it holds,
+  // the wait is on the process, a tick at a time.
+  constexpr DWORD Tick = 20;  // ms
+  const HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  char buffer[4096];
+  const auto readHeld = [&]() -> bool {  // false once every writer has gone
+    DWORD held = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr)) return false;
+    while (held > 0) {
+      DWORD got = 0;
+      if (!ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) return false;
+      each({buffer, got});
+      held -= got;
+    }
+    return true;
+  };
+  while (FProcess && !FEnding && readHeld()) {
+    if (WaitForSingleObject(FProcess, Tick) != WAIT_TIMEOUT) {
+      readHeld();
+      break;
+    }
+  }
+  return Wait();
+}
+
 Ending Child::WaitOrKill(std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
   while (Running()) {

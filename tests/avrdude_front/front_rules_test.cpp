@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OptionsRow>& info) { return std::string(info.param.name); });
 
 // avrdude 7.1's own output against a bootloader that refuses the erase (exit
-// status 255).
+// status 255 on Linux, -1 on Windows).
 const char* const Refused =
     "\navrdude: AVR device initialized and ready to accept instructions\n"
     "avrdude: device signature = 0x1e9801 (probably m2560)\n"
@@ -56,6 +56,15 @@ const char* const Refused =
     "         To disable this feature, specify the -D option.\n"
     "avrdude: erasing chip\n"
     "avrdude error: command failed\n\navrdude done.  Thank you.\n\n";
+
+// The real avrdude's exit status then, as each host reports it.
+#ifdef _WIN32
+constexpr int RealRefusedStatus = -1;  // 0xFFFFFFFF from GetExitCodeProcess
+constexpr int OtherHostsStatus = 255;
+#else
+constexpr int RealRefusedStatus = 255;
+constexpr int OtherHostsStatus = -1;
+#endif
 
 struct OutputRow {
   const char* name;
@@ -92,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutputRow{"RefusedOlderAvrdude", "avrdude: erasing chip\navrdude: stk500v2_command(): command failed\n", true},
         OutputRow{"RefusedQuietest", "avrdude error: command failed\n", true},  // -qq hides "erasing chip"
         OutputRow{"RefusedOutputButAnotherStatus", Refused, false, 1},
+        OutputRow{"RefusedWithTheRealStatusOfThisHost", Refused, true, RealRefusedStatus},
+        OutputRow{"RefusedWithTheStatusOfTheOtherHost", Refused, false, OtherHostsStatus},
         OutputRow{"RefusedOnATerminal", Replaced(Refused, "\n", "\r\n"), true},
         OutputRow{"BlankLinesBetween", "avrdude: erasing chip\n  \n\navrdude error: command failed\n", true},
         OutputRow{"Accepted",

@@ -7,14 +7,19 @@
 // - mode ends with exit code 0;
 // - avrdude writes avrdude 7.1's error output for the board that
 //   QUORVEL_STANDIN_BOARD describes and ends with avrdude's exit code:
-//     stock    a stock bootloader: it refuses the chip erase (exit 255), and
+//     stock    a stock bootloader: it refuses the chip erase (exit 255 on
+//              POSIX, -1 on Windows, as avrdude's main returns -1), and
 //              writes the flash when -D is given (exit 0)
 //     erasing  a bootloader that erases the chip: the write succeeds (exit 0)
 //     absent   no answer: a failure before any erase (exit 1)
+//     lingering  as erasing, by an avrdude that leaves a program of its own
+//              behind, holding its error output until its input ends (as a
+//              wrapper's child may)
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,14 @@ const char* const Refused = "avrdude error: command failed\n\navrdude done.  Tha
 const char* const NoAnswer =
     "avrdude stk500v2_ReceiveMessage() error: timeout\n"
     "avrdude stk500v2_getsync() error: timeout communicating with programmer\n\navrdude done.  Thank you.\n\n";
+
+// What avrdude's main returning -1 leaves as its exit status.
+#ifdef _WIN32
+constexpr int EraseFailed = -1;
+#else
+constexpr int EraseFailed = 255;
+#endif
+constexpr const char* HoldOutput = "--hold-output";  // the program a lingering avrdude leaves behind
 
 // This program's name without folder and extension, in lower case.
 std::string OwnName() {
@@ -59,6 +72,10 @@ int Avrdude(const std::vector<std::string>& args) {
   const std::string board = described ? described : "";
   bool noErase = false;
   for (const std::string& arg : args) noErase = noErase || arg == "-D";
+  if (board == "lingering") {
+    const std::optional<std::string> self = process::ProgramFile();
+    if (!self || !process::StartDetached({*self, HoldOutput})) return 2;
+  }
   if (board == "absent") {
     std::fputs(NoAnswer, stderr);
     return 1;
@@ -67,7 +84,14 @@ int Avrdude(const std::vector<std::string>& args) {
   if (!noErase) std::fputs(EraseNote, stderr);
   const bool refused = board == "stock" && !noErase;
   std::fputs(refused ? Refused : Written, stderr);
-  return refused ? 255 : 0;
+  return refused ? EraseFailed : 0;
+}
+
+// Holds the error output it inherited until its input ends.
+int HoldOutputUntilInputEnds() {
+  while (std::fgetc(stdin) != EOF) {
+  }
+  return 0;
 }
 
 }  // namespace
@@ -75,6 +99,7 @@ int Avrdude(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::string name = OwnName();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args == std::vector<std::string>{HoldOutput}) return HoldOutputUntilInputEnds();
   Record(name, args);
   if (name == "avrdude") return Avrdude(args);
   return name == "mode" ? 0 : 2;

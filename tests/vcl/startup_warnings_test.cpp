@@ -43,11 +43,12 @@ TEST(StartupWarnings, ShowOnceBesideTheMainFormWhatIsMissing) {
     EXPECT_EQ(box->windowTitle(), "Quorvel");
     text = box->text();
   });
-  EXPECT_TRUE(text.contains("\"Liberation Sans\" (drawn for \"MS Sans Serif\") is not installed"))
+  EXPECT_TRUE(text.contains(u"Schriftart \"Liberation Sans\" (für \"MS Sans Serif\") ist nicht installiert"))
       << text.toStdString();
-  EXPECT_TRUE(text.contains("install fonts-liberation2")) << text.toStdString();
+  EXPECT_TRUE(text.contains("bitte fonts-liberation2 installieren")) << text.toStdString();
   EXPECT_FALSE(text.contains("DejaVu")) << "DejaVu is there: " << text.toStdString();
-  EXPECT_TRUE(text.contains("German translation (qtbase_de.qm) is not in " NO_TRANSLATIONS)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"Qts deutsche Übersetzung (qtbase_de.qm) fehlt in " NO_TRANSLATIONS))
+      << text.toStdString();
 
   // Shown once: the next run of the loop adds no box.
   RunAndLook(form, [](const QList<QMessageBox*>& boxes) { EXPECT_EQ(boxes.size(), 1); });

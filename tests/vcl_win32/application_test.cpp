@@ -126,7 +126,7 @@ HWND ShownMessageBox() {
   HWND box = nullptr;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM found) -> BOOL {
+      [](HWND window, LPARAM found) CALLBACK -> BOOL {
         char name[16] = {};
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
@@ -169,7 +169,7 @@ HWND ShownToolTip() {
   HWND shown = nullptr;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM found) -> BOOL {
+      [](HWND window, LPARAM found) CALLBACK -> BOOL {
         char name[32] = {};
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != TOOLTIPS_CLASSA || !IsWindowVisible(window)) return TRUE;

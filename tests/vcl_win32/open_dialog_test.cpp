@@ -23,7 +23,7 @@ HWND ShownFileDialog() {
   HWND found = nullptr;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM result) {
+      [](HWND window, LPARAM result) CALLBACK -> BOOL {
         char name[16] = {};
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;

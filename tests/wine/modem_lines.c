@@ -2,7 +2,9 @@
  * TIOCMBIC on pty slaves work on the emulated lines of modem_lines.h; every
  * other ioctl goes to the C library. Wine polls TIOCMGET for WaitCommEvent,
  * so no TIOCMIWAIT is needed. Without $QUORVEL_MODEM_LINES the table is the
- * process's own. */
+ * process's own. A 32-bit program built with a 64-bit time_t (Wine's 32-bit
+ * part is) calls __ioctl_time64 in place of ioctl, so the 32-bit library
+ * answers under both names. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,11 +21,18 @@
 #include "modem_lines.h"
 
 static struct modem_line* table;
-static int (*real_ioctl)(int, unsigned long, ...);
+typedef int (*ioctl_function)(int, unsigned long, ...);
+static ioctl_function real_ioctl;
+#ifdef __i386__
+static ioctl_function real_ioctl_time64;
+#endif
 static pthread_once_t once = PTHREAD_ONCE_INIT;
 
 static void map_table(void) {
-  real_ioctl = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
+  real_ioctl = (ioctl_function)dlsym(RTLD_NEXT, "ioctl");
+#ifdef __i386__
+  real_ioctl_time64 = (ioctl_function)dlsym(RTLD_NEXT, "__ioctl_time64");
+#endif
   const size_t size = sizeof(struct modem_line) * MODEM_LINES_PTYS;
   const char* path = getenv("QUORVEL_MODEM_LINES");
   const int fd = path ? open(path, O_RDWR | O_CLOEXEC) : -1;
@@ -53,16 +62,13 @@ static int status_of(const struct modem_line* line) {
   return bits;
 }
 
-int ioctl(int fd, unsigned long request, ...) {
-  va_list args;
-  va_start(args, request);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+/* The modem-line requests on a pty slave; every other goes to *real. */
+static int modem_line_ioctl(const ioctl_function* real, int fd, unsigned long request, void* arg) {
   pthread_once(&once, map_table);
   if (request != TIOCMGET && request != TIOCMSET && request != TIOCMBIS && request != TIOCMBIC)
-    return real_ioctl(fd, request, arg);
+    return (*real)(fd, request, arg);
   struct modem_line* line = line_of(fd);
-  if (!line) return real_ioctl(fd, request, arg);
+  if (!line) return (*real)(fd, request, arg);
   if (request == TIOCMGET) {
     *(int*)arg = status_of(line);
     return 0;
@@ -79,3 +85,21 @@ int ioctl(int fd, unsigned long request, ...) {
   if (!(before & TIOCM_DTR) && (after & TIOCM_DTR)) __atomic_add_fetch(&line->raises, 1, __ATOMIC_SEQ_CST);
   return 0;
 }
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  return modem_line_ioctl(&real_ioctl, fd, request, arg);
+}
+
+#ifdef __i386__
+int __ioctl_time64(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  return modem_line_ioctl(&real_ioctl_time64, fd, request, arg);
+}
+#endif

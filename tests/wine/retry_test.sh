@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # retry_test.sh: the emulator (tests/wine/wine) starts a test program once
 # more, saying so, only when Wine failed to start it: the program ended
-# unsuccessfully before any output. A stand-in for Wine, first on PATH inside
-# the harness, ends as the failed starts did (status 1, nothing printed) for
+# unsuccessfully before any output. A stand-in for Wine, the harness's loader
+# (QUORVEL_WINE) here, ends as the failed starts did (status 1, nothing printed) for
 # as many starts as a case asks, then lists one test as GoogleTest does.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,7 +22,7 @@ if [ -n "$STANDIN_FAILS_TESTING" ]; then echo "[  FAILED  ] Suite.Case"; exit 1;
 printf 'Suite.\n  Case\n'
 WINE
 chmod +x "$standin/wine"
-export PATH=$standin:$PATH STANDIN_STARTS=$standin/starts
+export QUORVEL_WINE=$standin/wine STANDIN_STARTS=$standin/starts
 
 failures=0
 # name | arguments | silent failures | fails a test | status | starts | retried

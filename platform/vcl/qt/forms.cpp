@@ -89,7 +89,8 @@ void UseTheFrameworkFont() {
   for (const vcl::TFontMapping& mapping : vcl::FontMappings())
     if (!QFontDatabase::hasFamily(QString::fromLatin1(mapping.Family)))
       WarnAtStart(
-          QStringLiteral("font \"%1\" (drawn for \"%2\") is not installed: texts may be clipped; install %3")
+          QStringLiteral("Schriftart \"%1\" (für \"%2\") ist nicht installiert: Texte können abgeschnitten "
+                         "sein; bitte %3 installieren")
               .arg(QLatin1String(mapping.Family), QLatin1String(mapping.Stored), QLatin1String(mapping.Package)));
   const vcl::TFontMapping* system = vcl::FontMappingOf("MS Sans Serif");
   QFont font(QString::fromLatin1(system->Family));
@@ -108,8 +109,8 @@ void SpeakGerman() {
   if (translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
     QCoreApplication::installTranslator(translator);
   else
-    WarnAtStart(
-        QStringLiteral("Qt's German translation (qtbase_de.qm) is not in %1: its dialogs speak English").arg(folder));
+    WarnAtStart(QStringLiteral("Qts deutsche Übersetzung (qtbase_de.qm) fehlt in %1: Qts eigene Dialoge sind englisch")
+                    .arg(folder));
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does,

@@ -31,7 +31,7 @@ WORD NewCommand(TMenuItem* item) {
 void RedrawMenuBars() {
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM) -> BOOL {
+      [](HWND window, LPARAM) CALLBACK -> BOOL {
         if (GetMenu(window)) DrawMenuBar(window);
         return TRUE;
       },
@@ -42,7 +42,7 @@ void RedrawMenuBars() {
 void DetachMenuBar(HMENU bar) {
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM menu) -> BOOL {
+      [](HWND window, LPARAM menu) CALLBACK -> BOOL {
         if (GetMenu(window) == reinterpret_cast<HMENU>(menu)) SetMenu(window, nullptr);
         return TRUE;
       },

@@ -106,6 +106,8 @@ TEST(Flash, TheLineRunsThroughCmdWithModeAndAvrdudeWhichRetriesWithoutChipErase)
   const EnvVar board("QUORVEL_STANDIN_BOARD", "stock");
   const EnvVar recorded("QUORVEL_STANDIN_RUNS", runs.c_str());
   const EnvVar path("PATH", BuildPath(STANDIN_FOLDER).c_str());
+  // Over the real avrdude that the build brings beside the front.
+  const EnvVar standinAvrdude("QUORVEL_AVRDUDE", (BuildPath(STANDIN_FOLDER) + "\\avrdude.exe").c_str());
   Window w(BoardOnCom2);
   w->Btn_flash->Click();
   const bool ran = Eventually([&] { return Lines(runs).size() >= 3; });

@@ -107,7 +107,7 @@ inline void WhenShown(std::function<TCustomForm*()> find, std::function<void(TCu
   };
   static Pending pending;
   pending = {std::move(find), std::move(action), std::chrono::steady_clock::now() + WaitDeadline};
-  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK {
     TCustomForm* form = pending.find();
     const bool late = std::chrono::steady_clock::now() > pending.deadline;
     if ((!form || !form->Visible()) && !late) return;
