@@ -23,7 +23,7 @@ void vcl::ShowErrorBox(const std::string& title, const std::string& message) { S
 void vcl::CancelToolkitDialogs() {
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM) -> BOOL {
+      [](HWND window, LPARAM) CALLBACK -> BOOL {
         char name[8] = {};
         if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0)
           PostMessageA(window, WM_CLOSE, 0, 0);

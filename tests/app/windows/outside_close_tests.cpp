@@ -15,7 +15,7 @@ HWND OtherShownWindow(HWND skip) {
   } search{skip, nullptr};
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         if (window == s->skip || !IsWindowVisible(window)) return TRUE;
         s->found = window;
