@@ -56,7 +56,7 @@ windows_tests() {
   # Under one wineserver, a window program starts the slower the more programs
   # ran before it (seen: 2 s fresh, 24 s after ninety test programs), so each
   # window suite gets a harness of its own, and the rest shares one.
-  local suite window_suites=(vcl_win32_tests app_tests)
+  local suite window_suites=(vcl_win32_tests app_tests flash_board_tests)
   for suite in "${window_suites[@]}"; do
     as_root tests/wine/under-wine ctest --test-dir build-windows -L "^$suite\$" --output-on-failure --timeout 300
   done
