@@ -127,6 +127,8 @@ class FlashLineRun : public FlashProject {
     const EnvVar board("QUORVEL_STANDIN_BOARD", "stock");
     const EnvVar recorded("QUORVEL_STANDIN_RUNS", runs.c_str());
     const EnvVar user("PATH", StandinFolder.c_str());
+    // Over the real avrdude that the build brings beside the front.
+    const EnvVar standinAvrdude("QUORVEL_AVRDUDE", (StandinFolder + "\\avrdude.exe").c_str());
     const ProgramFolderFirstOnPath windowPath;
     EXPECT_EQ(RunCmd(line), 0u) << line;
     std::vector<std::string> entries;

@@ -9,7 +9,10 @@
 #              avrdude fails the erase with -1 as its exit status; the front
 #              says so and runs it once more with -D: written and verified
 #   absent     no board answering (the emulator stopped, its port there):
-#              avrdude's own failure, no second run
+#              avrdude's own lines pass on as they come; avrdude 7.1 keeps
+#              trying for minutes (so does Linux's), so once it has said
+#              "timeout" it is ended from outside, as a user would; the front
+#              then ends too, without a second run
 # WINE is the build's emulator, BOARD tests/wine/board, HEX a host path.
 set -euo pipefail
 [ $# -eq 6 ] || { echo "usage: $0 CASE WINE FRONT BOARD BOARDEMU HEX" >&2; exit 2; }
@@ -49,6 +52,28 @@ expect_flashed() {
   cmp "$work/expected.bin" "$WINEPREFIX/drive_c/boardemu-com3.bin" || fail "the board's flash is not the hex file"
 }
 
+# Polls until "$@" holds, for at most a minute.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "$what (waited a minute)"
+}
+said_timeout() { [ "$(count_lines "$(cat "$work/front.out")" 'avrdude error: timeout')" -ge 1 ]; }
+# Ends the real avrdude that the front started (SIGINT, as Ctrl+C in a
+# terminal): the process whose command line starts with its Windows path.
+end_real_avrdude() {
+  local proc line
+  for proc in /proc/[0-9]*; do
+    line=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
+    [[ $line == "$front_folder\avrdude\avrdude.exe "* ]] && kill -INT "${proc#/proc/}"
+  done
+  return 0
+}
+
 case $case in
   accepting)
     "$board" start "$boardemu" COM3
@@ -72,10 +97,16 @@ case $case in
   absent)
     "$board" start "$boardemu" COM3
     kill -STOP "$(cat "$WINEPREFIX/boardemu-com3.pid")"
-    run_front "${flash_args[@]}"
-    kill -CONT "$(cat "$WINEPREFIX/boardemu-com3.pid")"
-    [ "$status" -ne 0 ] || fail "the front ended with status 0 with no board"
-    [[ $output == *"timeout communicating with programmer"* ]] || fail "not avrdude's own failure"
+    "$wine" "$front" "${flash_args[@]}" >"$work/front.out" 2>&1 &
+    front_pid=$!
+    wait_for "avrdude's own timeout line did not pass on" said_timeout
+    end_real_avrdude
+    status=0
+    wait "$front_pid" || status=$?
+    output=$(cat "$work/front.out")
+    echo "$output"
+    # (Its status is Wine's for a program ended by a signal, 0, not avrdude's.)
+    [ "$(count_lines "$output" 'avrdude: erasing chip')" -eq 0 ] || fail "avrdude got as far as the erase"
     [ "$(count_lines "$output" "$notice")" -eq 0 ] || fail "a second run with no board" ;;
   *) fail "no case $case" ;;
 esac
