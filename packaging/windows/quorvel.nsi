@@ -100,6 +100,15 @@ FunctionEnd
 !insertmacro WaitForQuorvelToEnd ""
 !insertmacro WaitForQuorvelToEnd "un."
 
+; Asked before the first page, and again before the files are written (the
+; directory page may have named another folder).
+Function .onInit
+  Call WaitForQuorvelToEnd
+FunctionEnd
+Function un.onInit
+  Call un.WaitForQuorvelToEnd
+FunctionEnd
+
 Section
   Call WaitForQuorvelToEnd
   SetShellVarContext all

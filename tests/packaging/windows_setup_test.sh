@@ -6,8 +6,9 @@
 # and REAL_AVRDUDE it packed, the tools folder, the Start-menu entry and the
 # Uninstall key; then runs, silently, the uninstaller that the key names, and
 # checks that all of it is gone but what the user put into tools. Last, the
-# setup and the uninstaller over a running Quorvel: both refuse with status 2
-# and a message, changing nothing. WINE is the build's emulator; reg,
+# setup and the uninstaller over a running Quorvel: silent, both refuse with
+# status 2 and a message; with a window the setup asks, and cancelled ends
+# with status 2; nothing changes. WINE is the build's emulator; reg,
 # winepath and cmd are Wine's own.
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE REAL_AVRDUDE" >&2; exit 2; }
@@ -141,6 +142,28 @@ refused() {
   check_installed
 }
 quorvel_window() { xdotool search --name '^Quorvel$' >/dev/null; }
+setup_window() { xdotool search --onlyvisible --name '^Installation von Quorvel$' | head -n1 | grep .; }
+# With a window, the setup asks before its first page; cancelled, it ends
+# with status 2 and nothing changed.
+asked_and_cancelled() {
+  local ended=$WINEPREFIX/asked-status
+  (
+    status=0
+    "$wine" "$setup" >/dev/null 2>&1 || status=$?
+    echo "$status" >"$ended"
+  ) &
+  wait_until "the setup did not ask" setup_window
+  # Escape until it ends: the box may take keys only a moment after it shows.
+  cancel() {
+    xdotool windowfocus --sync "$(setup_window)" 2>/dev/null && xdotool key Escape
+    sleep 0.5
+    test -s "$ended"
+  }
+  wait_until "the setup did not end when cancelled" cancel
+  [ "$(cat "$ended")" -eq 2 ] || fail "the cancelled setup ended with status $(cat "$ended"), not 2"
+  rm -f "$ended"
+  check_installed
+}
 while_running() {
   echo "case: Quorvel runs"
   "$wine" "$setup" /S || fail "setup /S ended with status $?"
@@ -151,6 +174,7 @@ while_running() {
   # Its window shows once its file is in use.
   wait_until "Quorvel's window did not show" quorvel_window
   refused "setup /S" "$setup" /S
+  asked_and_cancelled
   local short
   short=$(win winepath -s 'C:\Program Files\Quorvel')
   refused "uninstall.exe /S" "$short\uninstall.exe" /S "_?=$short"
