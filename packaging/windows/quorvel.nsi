@@ -109,6 +109,8 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; Quorvel running is asked about before the first page, and again before the
+; files are written (the directory page may have named another folder).
 Function .onInit
   !insertmacro NativeRegistryView
   ; /D= has set the folder already; else a second setup goes where the first
@@ -123,10 +125,12 @@ Function .onInit
       StrCpy $INSTDIR "$PROGRAMFILES\Quorvel"
     ${EndIf}
   ${EndIf}
+  Call WaitForQuorvelToEnd
 FunctionEnd
 
 Function un.onInit
   !insertmacro NativeRegistryView
+  Call un.WaitForQuorvelToEnd
 FunctionEnd
 
 ; The programs of one architecture (X64 or X86), the real avrdude whole: the

@@ -6,8 +6,9 @@
 # and REAL_AVRDUDE it packed, the tools folder, the Start-menu entry and the
 # Uninstall key; then runs, silently, the uninstaller that the key names, and
 # checks that all of it is gone but what the user put into tools. Last, the
-# setup and the uninstaller over a running Quorvel: both refuse with status 2
-# and a message, changing nothing. The setup is a 32-bit program for both
+# setup and the uninstaller over a running Quorvel: silent, both refuse with
+# status 2 and a message; with a window the setup asks, and cancelled ends
+# with status 2; nothing changes. The setup is a 32-bit program for both
 # kinds of Windows: in the harness's 64-bit prefix it must install the 64-bit
 # programs into the 64-bit Program Files, their key in the registry's 64-bit
 # view; in a 32-bit prefix (WINEARCH=win32) the 32-bit ones. WINE is the
@@ -151,6 +152,28 @@ refused() {
   check_installed
 }
 quorvel_window() { xdotool search --name '^Quorvel$' >/dev/null; }
+setup_window() { xdotool search --onlyvisible --name '^Installation von Quorvel$' | head -n1 | grep .; }
+# With a window, the setup asks before its first page; cancelled, it ends
+# with status 2 and nothing changed.
+asked_and_cancelled() {
+  local ended=$WINEPREFIX/asked-status
+  (
+    status=0
+    "$wine" "$setup" >/dev/null 2>&1 || status=$?
+    echo "$status" >"$ended"
+  ) &
+  wait_until "the setup did not ask" setup_window
+  # Escape until it ends: the box may take keys only a moment after it shows.
+  cancel() {
+    xdotool windowfocus --sync "$(setup_window)" 2>/dev/null && xdotool key Escape
+    sleep 0.5
+    test -s "$ended"
+  }
+  wait_until "the setup did not end when cancelled" cancel
+  [ "$(cat "$ended")" -eq 2 ] || fail "the cancelled setup ended with status $(cat "$ended"), not 2"
+  rm -f "$ended"
+  check_installed
+}
 while_running() {
   echo "case: Quorvel runs"
   "$wine" "$setup" /S || fail "setup /S ended with status $?"
@@ -161,6 +184,7 @@ while_running() {
   # Its window shows once its file is in use.
   wait_until "Quorvel's window did not show" quorvel_window
   refused "setup /S" "$setup" /S
+  asked_and_cancelled
   local short
   short=$(win winepath -s 'C:\Program Files\Quorvel')
   refused "uninstall.exe /S" "$short\uninstall.exe" /S "_?=$short"

@@ -11,7 +11,8 @@
 //              POSIX, -1 on Windows, as avrdude's main returns -1), and
 //              writes the flash when -D is given (exit 0)
 //     erasing  a bootloader that erases the chip: the write succeeds (exit 0)
-//     absent   no answer: a failure before any erase (exit 1)
+//     absent   no answer: a failure before any erase (exit 1), in its
+//              lines but not its minutes
 //     lingering  as erasing, by an avrdude that leaves a program of its own
 //              behind, holding its error output until its input ends (as a
 //              wrapper's child may)
@@ -38,9 +39,32 @@ const char* const Written =
     "avrdude: writing 180 bytes flash ...\n"
     "avrdude: 180 bytes of flash verified\n\navrdude done.  Thank you.\n\n";
 const char* const Refused = "avrdude error: command failed\n\navrdude done.  Thank you.\n\n";
-const char* const NoAnswer =
-    "avrdude stk500v2_ReceiveMessage() error: timeout\n"
-    "avrdude stk500v2_getsync() error: timeout communicating with programmer\n\navrdude done.  Thank you.\n\n";
+// What avrdude 7.1 writes, over seven minutes, when no board answers: its
+// tries to sign on, each a run of timeouts, for entering and for leaving
+// programming mode (taken from the real one on a port that nobody answers).
+std::string NoAnswer() {
+  std::string text;
+  const auto triesToSignOn = [&](int tries, int timeouts) {
+    for (int t = 0; t < tries; ++t) {
+      for (int i = 0; i < timeouts; ++i) text += "avrdude error: timeout\n";
+      text += "avrdude error: timeout communicating with programmer\n";
+    }
+  };
+  triesToSignOn(1, 6);
+  text += "\n";
+  triesToSignOn(6, 7);
+  text +=
+      "avrdude error: failed to execute command 0x10\n"
+      "avrdude error: initialization failed, rc=-1\n"
+      "        - double check the connections and try again\n"
+      "        - use -B to set lower ISP clock frequency, e.g. -B 125kHz\n"
+      "        - use -F to override this check\n\n";
+  triesToSignOn(6, 7);
+  text +=
+      "avrdude error: failed to execute command 0x11\n"
+      "avrdude error: unable to leave programming mode\n\navrdude done.  Thank you.\n\n";
+  return text;
+}
 
 // What avrdude's main returning -1 leaves as its exit status.
 #ifdef _WIN32
@@ -77,7 +101,7 @@ int Avrdude(const std::vector<std::string>& args) {
     if (!self || !process::StartDetached({*self, HoldOutput})) return 2;
   }
   if (board == "absent") {
-    std::fputs(NoAnswer, stderr);
+    std::fputs(NoAnswer().c_str(), stderr);
     return 1;
   }
   std::fputs(Greeting, stderr);

@@ -9,52 +9,11 @@
 #include "app_fixture.h"
 #include "build_path.h"
 #include "env_var.h"
-// After <windows.h>, which app_fixture.h brings:
-#include <tlhelp32.h>
+#include "recent_project.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char RecentProjects[] = "Software\\Atmel\\AVRTools\\AvrStudio4\\AVRStudio\\RecentProjects";
-
-// A project folder "...\blink\" with default\blink.hex on the temporary
-// folder's drive, named as AVR Studio 4's most recent project in the
-// registry while the object lives.
-class RecentProject {
- public:
-  RecentProject() {
-    char temp[MAX_PATH];
-    const std::string base(temp, GetTempPathA(MAX_PATH, temp));
-    for (unsigned n = GetTickCount(); FRoot.empty(); ++n) {
-      const std::string candidate = base + "quorvel-project." + std::to_string(n);
-      if (CreateDirectoryA(candidate.c_str(), nullptr)) FRoot = candidate;
-    }
-    fs::create_directories(Folder() + "default");
-    std::ofstream(Folder() + "default\\blink.hex") << ":00000001FF\n";
-    const std::string file = Folder() + "blink.aps";
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, RecentProjects, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "File1", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
-                             static_cast<DWORD>(file.size() + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-  ~RecentProject() {
-    RegDeleteKeyA(HKEY_CURRENT_USER, RecentProjects);
-    std::error_code ignored;
-    fs::remove_all(FRoot, ignored);
-  }
-  RecentProject(const RecentProject&) = delete;
-  RecentProject& operator=(const RecentProject&) = delete;
-
-  std::string Folder() const { return FRoot + "\\blink\\"; }
-  std::string Root() const { return FRoot; }
-
- private:
-  std::string FRoot;
-};
 
 std::string ProgramFolder() {
   char path[MAX_PATH];
@@ -75,22 +34,6 @@ TEST(Discovery, RecentProjectItsHexFileAndAvrdudeNextToTheProgram) {
   EXPECT_EQ(AvrdudeCmd, "avrdude");
   EXPECT_EQ(ExeDir, ProgramFolder());
   EXPECT_EQ(w->Serial1->COMPort(), 2);
-}
-
-// Ends the cmd.exe processes this program started ("flash" leaves its
-// window waiting at pause for a key).
-void EndStartedCmd() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != GetCurrentProcessId() || _stricmp(entry.szExeFile, "cmd.exe") != 0) continue;
-    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
-      TerminateProcess(process, 0);
-      CloseHandle(process);
-    }
-  }
-  CloseHandle(snapshot);
 }
 
 std::vector<std::string> Lines(const std::string& file) {
