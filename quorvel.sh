@@ -73,7 +73,7 @@ windows_build_and_tests() {
   # Under one wineserver, a window program starts the slower the more
   # programs ran before it (seen: 2 s fresh, 24 s after ninety test programs),
   # so each window suite gets a harness of its own, and the rest shares one.
-  local suite window_suites=(vcl_win32_tests app_tests flash_board_tests)
+  local suite window_suites=(vcl_windows_tests app_tests flash_board_tests)
   for suite in "${window_suites[@]}"; do
     as_root env WINEARCH="$arch" tests/wine/under-wine ctest --test-dir "$dir" -L "^$suite\$" --output-on-failure --timeout 300
   done

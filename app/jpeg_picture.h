@@ -1,6 +1,6 @@
 // Pictures that come with the program as JPEG data, decoded with libjpeg
-// (jpeg_picture.cpp) or, on Windows, with the system's imaging component
-// (jpeg_picture_wic.cpp).
+// (jpeg_picture_posix.cpp) or, on Windows, with the system's imaging component
+// (jpeg_picture_windows.cpp).
 #pragma once
 
 #include <cstddef>

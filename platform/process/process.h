@@ -13,7 +13,7 @@
 // A detached program is not a child of ours: an intermediate process starts
 // it and ends at once, so it never becomes our zombie and nobody waits for it.
 //
-// On Windows (process_win.cpp) the same calls keep their meaning in Windows'
+// On Windows (process_windows.cpp) the same calls keep their meaning in Windows'
 // terms: argv is joined into one command line that the Microsoft C runtime
 // splits back into the same argv; descriptors are C runtime descriptors;
 // there are no signals, so a program ended by Terminate or by the deadline
@@ -23,7 +23,7 @@
 // with those of PATHEXT; a program file is an existing .exe or .com.
 //
 // This file is the interface of both hosts; process_posix.cpp and
-// process_win.cpp are the implementations.
+// process_windows.cpp are the implementations.
 #pragma once
 
 #include <sys/types.h>

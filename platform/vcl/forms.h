@@ -34,7 +34,7 @@
 // Run runs, SIGTERM, SIGINT and SIGHUP close MainForm and end every event
 // loop, modal ones included, so the program ends as when the user closes it;
 // another X client that destroys a window closes it as its close box would. On
-// Windows (win32/) the event loop is the GUI thread's own message loop:
+// Windows (windows/) the event loop is the GUI thread's own message loop:
 // Synchronize calls are posted to it, the system's fonts and dialogs are used
 // as they are, and the windows show the MAINICON resource.
 #pragma once

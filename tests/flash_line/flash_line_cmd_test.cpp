@@ -14,7 +14,7 @@
 #include "env_var.h"
 #include "flash_launcher.h"
 #include "process.h"
-#include "temp_folder_win.h"
+#include "windows/temp_folder.h"
 #include "wait_until.h"
 
 namespace {

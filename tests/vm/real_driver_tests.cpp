@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "../win32/comm_fixture.h"
+#include "../win32/posix/comm_fixture.h"
 #include "Serial.h"
 #include "child_process.h"
 #include "emulator_process.h"

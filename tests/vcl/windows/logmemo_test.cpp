@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "../support/logmemo_checks.h"
-#include "../support/pane_on_form.h"
+#include "../../support/logmemo_checks.h"
+#include "../../support/pane_on_form.h"
 #include "logmemo.h"
 #include "win32_test_support.h"
 

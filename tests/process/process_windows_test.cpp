@@ -19,7 +19,7 @@
 #include "build_path.h"
 #include "env_var.h"
 #include "process.h"
-#include "temp_folder_win.h"
+#include "windows/temp_folder.h"
 #include "test_pipe.h"
 #include "wait_until.h"
 
