@@ -1,5 +1,7 @@
 #include "logview.h"
 
+#include "wslogmemo.h"
+
 #include <algorithm>
 
 namespace vcl {

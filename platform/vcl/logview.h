@@ -16,9 +16,10 @@
 #include <utility>
 
 #include "logtext.h"
-#include "wslogmemo.h"
 
 namespace vcl {
+
+class WSLogView;
 
 enum class TLogKey { Left, Right, Up, Down, PageUp, PageDown, Home, End };
 

@@ -25,8 +25,12 @@ TEST(Wayland, TheProgramRunsWithoutXConnectsAndEchoes) {
   // Headless weston has no seat (no input devices), where a desktop always
   // has one, and Qt's Wayland text input then follows the missing seat on the
   // first key: Qt's compose input context, X's default, takes the keys.
+  // Headless weston has no GPU either: the program's windows draw in shared
+  // memory as they do on any desktop, and no EGL driver is loaded for
+  // nothing (Qt says it loads no client buffer integration).
   std::vector<std::string> argv{"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", "-u", "XDG_CURRENT_DESKTOP"};
-  argv.insert(argv.end(), {"XDG_SESSION_TYPE=wayland", "QT_IM_MODULE=compose", "WINEPREFIX=" + prefix.Dir()});
+  argv.insert(argv.end(), {"XDG_SESSION_TYPE=wayland", "QT_IM_MODULE=compose",
+                           "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none", "WINEPREFIX=" + prefix.Dir()});
   for (const std::string& variable : compositor.ClientEnvironment()) argv.push_back(variable);
   argv.insert(argv.end(), {CONNECTED_PROGRAM, "quorvel"});
   int out[2];

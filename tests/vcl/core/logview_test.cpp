@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logview.h"
+#include "wslogmemo.h"
 
 namespace {
 
