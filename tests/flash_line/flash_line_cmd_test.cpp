@@ -14,8 +14,8 @@
 #include "env_var.h"
 #include "flash_launcher.h"
 #include "process.h"
-#include "windows/temp_folder.h"
 #include "wait_until.h"
+#include "windows/temp_folder.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "build_path.h"
 #include "env_var.h"
 #include "process.h"
-#include "windows/temp_folder.h"
 #include "test_pipe.h"
 #include "wait_until.h"
+#include "windows/temp_folder.h"
 
 namespace {
 

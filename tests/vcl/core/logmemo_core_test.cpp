@@ -7,9 +7,9 @@
 #include "logmemo_checks.h"
 #include "logtext.h"
 #include "logview.h"
-#include "wslogmemo.h"
 #include "pane_on_form.h"
 #include "recording_widget.h"
+#include "wslogmemo.h"
 
 namespace {
 
