@@ -18,10 +18,8 @@ set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 WINE SETUP PROGRAM AVRDUDE REAL_AVRDUDE" >&2; exit 2; }
 wine=$1 setup=$2 program=$3 avrdude=$4 real_avrdude=$5
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=../support/script_checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
 # Wine only inside the harness's mount namespace, where /dev/ttyS* (the
 # console among them) are masked, and on the harness's own prefix.
@@ -62,16 +60,6 @@ windows_folder='C:\Program Files\Quorvel'
 folder=$(host_path '%ProgramFiles%\Quorvel')
 shortcut=$(host_path '%ProgramData%\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk')
 
-# Polls until "$@" holds, for at most a minute.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "$what (waited a minute)"
-}
 gone() { [ ! -e "$1" ]; }
 # Whether file $1 holds text $2 in encoding $3, compared byte by byte.
 holds_text() {

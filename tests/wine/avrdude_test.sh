@@ -20,10 +20,8 @@ case=$1 wine=$2 front=$3 board=$4 boardemu=$5 hex=$6
 [ -n "${QUORVEL_UNDER_WINE_NAMESPACE:-}" ] && [ -n "${WINEPREFIX:-}" ] ||
   { echo "FAIL: not inside tests/wine/under-wine: run ctest through it" >&2; exit 1; }
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=../support/script_checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 # How often a line occurs whole in text $1 (CRs of Windows line ends dropped).
 count_lines() { printf '%s\n' "${1//$'\r'/}" | grep -cxF -- "$2" || true; }
 
@@ -52,16 +50,6 @@ expect_flashed() {
   cmp "$work/expected.bin" "$WINEPREFIX/drive_c/boardemu-com3.bin" || fail "the board's flash is not the hex file"
 }
 
-# Polls until "$@" holds, for at most a minute.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "$what (waited a minute)"
-}
 said_timeout() { [ "$(count_lines "$(cat "$work/front.out")" 'avrdude error: timeout')" -ge 1 ]; }
 # Ends the real avrdude that the front started (SIGINT, as Ctrl+C in a
 # terminal): the process whose command line starts with its Windows path.
@@ -99,7 +87,7 @@ case $case in
     kill -STOP "$(cat "$WINEPREFIX/boardemu-com3.pid")"
     "$wine" "$front" "${flash_args[@]}" >"$work/front.out" 2>&1 &
     front_pid=$!
-    wait_for "avrdude's own timeout line did not pass on" said_timeout
+    wait_until "avrdude's own timeout line did not pass on" said_timeout
     end_real_avrdude
     status=0
     wait "$front_pid" || status=$?

@@ -122,20 +122,7 @@ TEST(Win32Application, MessagesSentToAControlsHandleReachItsWndProc) {
 }
 
 // The message box this thread shows now, or none.
-HWND ShownMessageBox() {
-  HWND box = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM found) CALLBACK -> BOOL {
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&box));
-  return box;
-}
+HWND ShownMessageBox() { return ShownWindowOfClass("#32770"); }
 
 TEST(Win32Application, AHandlersExceptionShowsTheErrorBoxAndTheLoopGoesOn) {
   auto form = std::make_unique<TForm>(nullptr);
@@ -165,20 +152,7 @@ TEST(Win32Application, AHandlersExceptionShowsTheErrorBoxAndTheLoopGoesOn) {
 }
 
 // The tool tip shown now, or none.
-HWND ShownToolTip() {
-  HWND shown = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM found) CALLBACK -> BOOL {
-        char name[32] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != TOOLTIPS_CLASSA || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
-  return shown;
-}
+HWND ShownToolTip() { return ShownWindowOfClass(TOOLTIPS_CLASSA); }
 
 TEST(Win32Application, TheMouseOverAControlShowsItsHintWhileShowHintHolds) {
   auto form = std::make_unique<TForm>(nullptr);

@@ -19,20 +19,7 @@
 namespace {
 
 // The file dialog this thread shows, or none.
-HWND ShownFileDialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) CALLBACK -> BOOL {
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+HWND ShownFileDialog() { return ShownWindowOfClass("#32770"); }
 
 // The number of entries the dialog's file list shows.
 int ListedFiles(HWND dialog) {

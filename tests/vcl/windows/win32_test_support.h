@@ -7,11 +7,33 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "extctrls.h"
 #include "forms.h"
 #include "win32.h"
+
+// The visible top-level window of this thread whose class is className (a
+// message box's or the file dialog's "#32770", a tool tip's), or none.
+inline HWND ShownWindowOfClass(const std::string& className) {
+  struct Search {
+    const std::string& className;
+    HWND found;
+  } search{className, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (name != s->className || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // Runs the application's messages until done() holds, for up to 10 s.
 inline bool RunUntil(const std::function<bool()>& done) {
